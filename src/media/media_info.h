@@ -15,6 +15,10 @@ struct MediaInfo
     std::string audiobitrate;
     std::string width; // largest frame width found; empty when none
     std::string height;
+    // Of the first video stream that is not an attached picture.
+    std::string pixel_format; // e.g. yuv420p, rgb24; empty when not printed
+    std::string rotation;  // display rotation in degrees as printed, e.g. -90.00; empty when none
+    bool no_video = false; // the description lists no video stream but pictures
 
     void clear() { *this = MediaInfo{}; }
     bool loaded() const { return !filename.empty(); }
