@@ -3,14 +3,16 @@
 // transform) and with -j 1, and Calmora's own CPU time during the batch.
 // The program runs as it would from a terminal on a machine without a
 // display: DISPLAY unset, the XDG folders fresh for each run, so no clip is
-// served from the analysis cache. The three sides rotate from round to round.
+// served from the analysis cache. The three sides rotate from round to round
+// and each ratio is the median of the rounds' own: a shared host's speed
+// drifts over minutes, more than between runs of one round.
 //
 // Calmora's own CPU time is read from /proc/<pid>/stat (utime + stime) while
 // it is a zombie: waitid(WNOWAIT) sees it end but leaves it unreaped, so its
 // own times are final and its converters' (cutime, cstime) are apart from
 // them. The rusage of wait4 (itself plus its converters) minus those
 // converters' times checks the reading.
-// Usage: bench_batch [rounds]
+// Usage: bench_batch [rounds], 3 unless given
 
 #include "bench_support.h"
 #include "job/commands.h"
@@ -123,7 +125,7 @@ double run_passes(const std::string& ffmpeg, const std::vector<calm::MediaInfo>&
 
 int main(int argc, char** argv)
 {
-    const int rounds = argc > 1 ? std::max(1, std::atoi(argv[1])) : 1;
+    const int rounds = argc > 1 ? std::max(1, std::atoi(argv[1])) : 3;
     const fs::path self = fs::canonical("/proc/self/exe");
     const fs::path clip = cached_clip(self.parent_path() / "cache");
     const fs::path calmora = self.parent_path().parent_path() / "bin/calmora";
@@ -149,7 +151,7 @@ int main(int argc, char** argv)
         media.push_back(m);
     }
 
-    std::vector<double> j2, j1, direct, cpu_share, check_share;
+    std::vector<double> j2, j1, direct, cpu_share, check_share, j2_ratio, j1_ratio;
     for (int r = 0; r < rounds; ++r) {
         for (int side = 0; side < 3; ++side) {
             const fs::path out = root / "out";
@@ -172,14 +174,16 @@ int main(int argc, char** argv)
             }
             fs::remove_all(out);
         }
+        j2_ratio.push_back(j2.back() / direct.back());
+        j1_ratio.push_back(j1.back() / direct.back());
     }
     fs::remove_all(root);
 
     std::printf("clips: 3 x 1920x1080, 10 s, with audio; %d rounds\n", rounds);
     std::printf("calmora --fix -j 2 / direct: %.2f s / %.2f s, ratio %.3f (target <= 0.88)\n",
-                median(j2), median(direct), median(j2) / median(direct));
+                median(j2), median(direct), median(j2_ratio));
     std::printf("calmora --fix -j 1 / direct: %.2f s / %.2f s, ratio %.3f (target <= 1.02)\n",
-                median(j1), median(direct), median(j1) / median(direct));
+                median(j1), median(direct), median(j1_ratio));
     std::printf("Calmora's own CPU during a batch: %.2f %% of the wall time (check %.2f %%; "
                 "target <= 1 %%)\n",
                 100 * median(cpu_share), 100 * median(check_share));

@@ -21,6 +21,13 @@ namespace {
 
 class Batch;
 
+// Pipelined, the transform runs at this niceness below the analysis beside
+// it. The analysis is the slower pass and does its detection on one thread;
+// at equal priority the encoder's many threads take most of its core and
+// the next transform waits for it. Lowered, the transform takes what the
+// analysis leaves, and alone it has the machine as before.
+constexpr int pipelined_transform_niceness = 10;
+
 std::string absolute(const std::string& name)
 {
     std::error_code ec;
@@ -160,6 +167,8 @@ std::unique_ptr<Clip> Batch::prepare(int index)
         return nullptr;
     }
     JobRequest request{{}, target, parameters_};
+    if (arguments_.jobs > 1)
+        request.transform_niceness = pipelined_transform_niceness;
     std::string code;
     if (!probe_media(code, source, request.media, env_) &&
         !probe_media(code, source, request.media, env_)) {

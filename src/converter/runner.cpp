@@ -64,6 +64,7 @@ bool run_converter(ConverterUse& use, const CommandLine& command, std::string& c
         code = step_code(digit, Step::pipe);
         return false;
     }
+    child.lower_priority(use.niceness());
     if (!child.start(command.argv(), working_folder)) {
         code = step_code(digit, Step::start);
         return false;

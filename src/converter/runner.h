@@ -35,6 +35,8 @@ class ConverterUse
     // A use that must answer within the environment's answer limit: past it
     // the converter is ended as on Cancel and the code says so.
     virtual bool time_limited() const { return false; }
+    // Steps of niceness below the program's own that the converter runs at.
+    virtual int niceness() const { return 0; }
     virtual void started() {}
     // A chunk of output as read; the use may set the code and end the run.
     virtual Verdict chunk(std::string_view, std::string& /*code*/) { return Verdict::go_on; }

@@ -19,13 +19,15 @@ class StabilizationJob::Pass final : public ConverterUse
 {
   public:
     Pass(calm::Pass pass, double duration, const std::atomic<bool>& cancel,
-         std::function<void(const ProgressStep&)> show, std::vector<std::string> names)
+         std::function<void(const ProgressStep&)> show, std::vector<std::string> names,
+         int niceness = 0)
         : pass_(pass), duration_(duration), cancel_(cancel), show_(std::move(show)),
-          names_(std::move(names)), output_(pass, duration, names_)
+          names_(std::move(names)), niceness_(niceness), output_(pass, duration, names_)
     {
     }
 
     int digit() const override { return pass_ == calm::Pass::analysis ? 3 : 4; }
+    int niceness() const override { return niceness_; }
     const std::atomic<bool>* cancel_flag() const override { return &cancel_; }
     void started() override { output_ = PassOutput(pass_, duration_, names_); }
 
@@ -61,6 +63,7 @@ class StabilizationJob::Pass final : public ConverterUse
     const std::atomic<bool>& cancel_;
     std::function<void(const ProgressStep&)> show_;
     std::vector<std::string> names_; // echoed by the converter, never a failure text
+    int niceness_;
     PassOutput output_;
     bool progressed_ = false;
 };
@@ -140,8 +143,9 @@ bool StabilizationJob::transform()
     if (!output.create(code_) || !folder_->record_output(output.path(), code_))
         return false;
     const std::string& source = request_.media.filename;
-    Pass transform(calm::Pass::transform, duration_, cancel_,
-                   [this](const ProgressStep& step) { show(step); }, {source, output.path()});
+    Pass transform(
+        calm::Pass::transform, duration_, cancel_, [this](const ProgressStep& step) { show(step); },
+        {source, output.path()}, request_.transform_niceness);
     const auto started = elapsed();
     if (!run_converter(
             transform,

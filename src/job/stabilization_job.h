@@ -42,6 +42,9 @@ struct JobRequest
     MediaInfo media;    // the source is media.filename
     std::string target; // replaced only by a job that succeeded
     Parameters parameters;
+    // Steps of niceness below the program's own for the transform's
+    // converter: a pipelined batch runs the next clip's analysis beside it.
+    int transform_niceness = 0;
 };
 
 class StabilizationJob

@@ -24,10 +24,14 @@ struct ExitStatus
 
 class ChildProcess
 {
-public:
+  public:
     virtual ~ChildProcess() = default;
 
     virtual bool create_pipe() = 0;
+    // The child started next runs this many steps of niceness below this
+    // process (0: as this process). Only ever lowers, so it needs no rights;
+    // a system that cannot do it runs the child as this process.
+    virtual void lower_priority(int /*steps*/) {}
     // argv[0] names the program; it is run as it stands, never searched for.
     virtual bool start(const std::vector<std::string>& argv, const std::string& working_folder) = 0;
     // Bytes waiting in the pipe, without blocking.

@@ -8,6 +8,7 @@
 #include <poll.h>
 #include <sys/ioctl.h>
 #include <sys/prctl.h>
+#include <sys/resource.h>
 #include <sys/syscall.h>
 #include <sys/wait.h>
 #include <unistd.h>
@@ -55,7 +56,7 @@ int above_stdio(int fd)
 // Runs in the child between fork and exec, so it only makes
 // async-signal-safe calls; it never returns.
 [[noreturn]] void run_child(char* const* args, const char* folder, int output_fd, int null_fd,
-                            int status_fd, pid_t parent, int fd_limit)
+                            int status_fd, pid_t parent, int fd_limit, int niceness)
 {
     const auto fail = [status_fd] { fail_in_child(status_fd); };
     // The converter dies with the program, however the program ends. The
@@ -83,6 +84,10 @@ int above_stdio(int fd)
         fail();
     if (folder && ::chdir(folder) != 0)
         fail();
+    // Set before exec, so every thread the program starts has it. A child
+    // that could not be lowered still does its work, only sooner.
+    if (niceness > 0)
+        ::setpriority(PRIO_PROCESS, 0, ::getpriority(PRIO_PROCESS, 0) + niceness);
     // Whatever else the program holds open stays out of the converter.
     if (::syscall(SYS_close_range, 3u, ~0u, CLOSE_RANGE_CLOEXEC) != 0) {
         for (int fd = 3; fd < fd_limit; ++fd)
@@ -106,6 +111,8 @@ class PosixChildProcess final : public ChildProcess
         write_fd_ = above_stdio(fds[1]);
         return read_fd_ >= 0 && write_fd_ >= 0;
     }
+
+    void lower_priority(int steps) override { niceness_ = steps > 0 ? steps : 0; }
 
     bool start(const std::vector<std::string>& argv, const std::string& working_folder) override
     {
@@ -142,7 +149,8 @@ class PosixChildProcess final : public ChildProcess
         const int fd_limit = open_max > 0 && open_max < 65536 ? static_cast<int>(open_max) : 65536;
         const pid_t pid = ::fork();
         if (pid == 0)
-            run_child(args.data(), folder, write_fd_, null_fd, status[1], parent, fd_limit);
+            run_child(args.data(), folder, write_fd_, null_fd, status[1], parent, fd_limit,
+                      niceness_);
         ::pthread_sigmask(SIG_SETMASK, &before, nullptr);
         close_fds({null_fd, status[1]});
         if (pid < 0) {
@@ -254,6 +262,7 @@ class PosixChildProcess final : public ChildProcess
     pid_t pid_ = -1;
     int pid_fd_ = -1;
     bool reaped_ = false;
+    int niceness_ = 0;
     ExitStatus status_;
 };
 

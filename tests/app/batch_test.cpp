@@ -12,8 +12,10 @@
 #include <filesystem>
 #include <gtest/gtest.h>
 #include <map>
+#include <optional>
 #include <regex>
 #include <set>
+#include <sstream>
 #include <sys/wait.h>
 #include <unistd.h>
 
@@ -313,6 +315,52 @@ TEST(Batch, ThePipelinedBatchWritesTheSameFramesAsOnePassAtATime)
         ASSERT_NE(expected.find("#stream#"), std::string::npos) << expected;
         EXPECT_EQ(framemd5(two.clips() / name), expected) << name;
     }
+}
+
+// The niceness of a process, from its /proc stat; nullopt when it is gone.
+std::optional<int> niceness_of(const fs::path& proc)
+{
+    const std::string stat = test::read_file(proc / "stat");
+    const auto close = stat.rfind(')');
+    if (close == std::string::npos)
+        return std::nullopt;
+    // After the name: state is field 3, nice is field 19.
+    std::istringstream fields(stat.substr(close + 2));
+    std::string field;
+    for (int i = 3; i <= 19 && fields >> field; ++i) {
+    }
+    return fields ? std::optional<int>(std::stoi(field)) : std::nullopt;
+}
+
+TEST(Batch, ThePipelinedTransformGivesWayToTheAnalysisBesideIt)
+{
+    Sandbox box;
+    test::ClipSpec shape = small_clip();
+    shape.seconds = 4;
+    for (const char* name : {"a.mp4", "b.mp4", "c.mp4"})
+        ASSERT_TRUE(test::make_shaky_clip(box.clips() / name, shape));
+    const int own = *niceness_of("/proc/self");
+
+    const pid_t pid = box.start({"-j", "2", "a.mp4", "b.mp4", "c.mp4"}, box.root / "stderr.txt");
+    // Each converter of the program as seen while it ran, by the filter it runs.
+    std::map<std::string, std::set<int>> seen;
+    int st = 0;
+    while (::waitpid(pid, &st, WNOHANG) == 0) {
+        for (const auto& e : fs::directory_iterator("/proc")) {
+            std::string line = test::read_file(e.path() / "cmdline");
+            if (line.find(box.root.string()) == std::string::npos)
+                continue;
+            for (const char* filter : {"vidstabdetect", "vidstabtransform"})
+                if (line.find(filter) != std::string::npos)
+                    if (const auto nice = niceness_of(e.path()))
+                        seen[filter].insert(*nice);
+        }
+        ::usleep(2000);
+    }
+    const std::string err = test::read_file(box.root / "stderr.txt");
+    ASSERT_TRUE(WIFEXITED(st) && WEXITSTATUS(st) == 0) << err;
+    EXPECT_EQ(seen["vidstabdetect"], std::set<int>{own});
+    EXPECT_EQ(seen["vidstabtransform"], std::set<int>{std::min(19, own + 10)});
 }
 
 TEST(Batch, AUsageErrorEndsBeforeAnyWork)

@@ -2,8 +2,11 @@
 
 #include "fake_converter.h"
 
+#include <algorithm>
+#include <cerrno>
 #include <fcntl.h>
 #include <gtest/gtest.h>
+#include <sys/resource.h>
 #include <unistd.h>
 
 namespace calm {
@@ -53,6 +56,33 @@ TEST(ChildProcess, NoDescriptorOfTheProgramReachesTheChild)
     EXPECT_EQ(read_all(*p), "done\n");
     ::close(fd);
     p->close();
+}
+
+// The niceness the child reports of itself, through coreutils' nice.
+int child_niceness(int lowered_by)
+{
+    auto p = make_child_process();
+    EXPECT_TRUE(p->create_pipe());
+    p->lower_priority(lowered_by);
+    EXPECT_TRUE(p->start({"/usr/bin/nice"}, ""));
+    const std::string out = read_all(*p);
+    p->close();
+    return std::stoi(out);
+}
+
+TEST(ChildProcess, RunsAsManyStepsBelowTheProgramAsAskedAndNoHigher)
+{
+    errno = 0;
+    const int own = ::getpriority(PRIO_PROCESS, 0);
+    ASSERT_EQ(errno, 0);
+    struct Case
+    {
+        int asked;
+        int expected;
+    };
+    for (const auto& c :
+         {Case{0, own}, Case{5, std::min(19, own + 5)}, Case{40, 19}, Case{-5, own}})
+        EXPECT_EQ(child_niceness(c.asked), c.expected) << "asked " << c.asked;
 }
 
 TEST(ChildProcess, AWorkingFolderThatCannotBeEnteredFailsTheStart)
