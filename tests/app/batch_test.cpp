@@ -108,11 +108,17 @@ struct Sandbox
         return ran;
     }
 
+    struct Converter
+    {
+        fs::path proc;       // its folder under /proc
+        std::string command; // its arguments, joined by blanks
+    };
+
     // Processes whose command line names something in this sandbox: the
     // converters the program started.
-    std::vector<std::string> converters_running() const
+    std::vector<Converter> converters() const
     {
-        std::vector<std::string> out;
+        std::vector<Converter> out;
         for (const auto& e : fs::directory_iterator("/proc")) {
             const auto name = e.path().filename().string();
             if (name.find_first_not_of("0123456789") != std::string::npos)
@@ -123,8 +129,16 @@ struct Sandbox
             const auto close = stat.rfind(')');
             const bool zombie = close != std::string::npos && stat.compare(close, 3, ") Z") == 0;
             if (!zombie && line.find(root.string()) != std::string::npos)
-                out.push_back(line);
+                out.push_back({e.path(), line});
         }
+        return out;
+    }
+
+    std::vector<std::string> converters_running() const
+    {
+        std::vector<std::string> out;
+        for (const auto& c : converters())
+            out.push_back(c.command);
         return out;
     }
 };
@@ -346,15 +360,11 @@ TEST(Batch, ThePipelinedTransformGivesWayToTheAnalysisBesideIt)
     std::map<std::string, std::set<int>> seen;
     int st = 0;
     while (::waitpid(pid, &st, WNOHANG) == 0) {
-        for (const auto& e : fs::directory_iterator("/proc")) {
-            std::string line = test::read_file(e.path() / "cmdline");
-            if (line.find(box.root.string()) == std::string::npos)
-                continue;
+        for (const auto& c : box.converters())
             for (const char* filter : {"vidstabdetect", "vidstabtransform"})
-                if (line.find(filter) != std::string::npos)
-                    if (const auto nice = niceness_of(e.path()))
+                if (c.command.find(filter) != std::string::npos)
+                    if (const auto nice = niceness_of(c.proc))
                         seen[filter].insert(*nice);
-        }
         ::usleep(2000);
     }
     const std::string err = test::read_file(box.root / "stderr.txt");
