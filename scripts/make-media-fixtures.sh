@@ -59,7 +59,7 @@ make song.mp3 $(tone) -f lavfi -i "testsrc=size=200x200:duration=0.04" -map 0 -m
 # converter cannot write the turn, so the matrix 48 bytes into the track
 # header (the first "tkhd" box, moov being first) is set by hand.
 make turned.mp4 $(video 320x180) -c:v libx264 -preset ultrafast -pix_fmt yuv420p -movflags +faststart
-tkhd=$(grep -obUa tkhd "$work/turned.mp4" | head -1 | cut -d: -f1)
+tkhd=$(grep -obUa tkhd "$work/turned.mp4" | awk -F: 'NR == 1 { print $1 }')
 printf '\x00\x00\x00\x00\x00\x01\x00\x00\x00\x00\x00\x00\xff\xff\x00\x00\x00\x00\x00\x00\x00\x00\x00\x00\x00\x00\x00\x00\x00\x00\x00\x00\x40\x00\x00\x00' |
     dd of="$work/turned.mp4" bs=1 seek=$((tkhd - 4 + 48)) conv=notrunc status=none
 # Something ffmpeg cannot open, and a file that is not there.

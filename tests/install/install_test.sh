@@ -4,6 +4,8 @@
 # and stays; with none, the program says "Client program error! 002" and ends.
 # Usage: install_test.sh <build folder> <fake converter>
 set -euo pipefail
+# A command that stops the test says where, rather than ending it in silence.
+trap 'echo "FAILED at line $LINENO: $BASH_COMMAND"' ERR
 build=$1
 fake=$2
 prefix=$(mktemp -d /tmp/calm-install-XXXXXX)

@@ -7,6 +7,8 @@
 # the user's own settings file is written.
 # Usage: package_test.sh <build folder> <fake converter> <version>
 set -euo pipefail
+# A command that stops the test says where, rather than ending it in silence.
+trap 'echo "FAILED at line $LINENO: $BASH_COMMAND"' ERR
 build=$1
 fake=$2
 version=$3
@@ -52,12 +54,14 @@ echo "$depends" | packages_in_depends | grep -x ffmpeg >/dev/null || fail "Depen
 root=$tmp/root
 dpkg-deb -x "$deb" "$root"
 for lib in $(objdump -p "$root/usr/bin/calmora" | awk '$1 == "NEEDED" { print $2 }'); do
-    path=$(ldconfig -p | awk -v lib="$lib" '$1 == lib && /x86-64/ { print $NF; exit }')
+    # awk reads to the end: leaving early would kill ldconfig with SIGPIPE,
+    # which pipefail turns into a silent failure of the whole test.
+    path=$(ldconfig -p | awk -v lib="$lib" '$1 == lib && /x86-64/ && path == "" { path = $NF } END { print path }')
     [ -n "$path" ] || fail "$lib is not on this system"
     # dpkg knows a library by the path its package gave it, before or after /usr merging.
     owner=""
     for p in "$path" "$(readlink -f "$path")"; do
-        owner=$(dpkg -S "$p" 2>/dev/null | head -1 | cut -d: -f1) && [ -n "$owner" ] && break
+        owner=$(dpkg -S "$p" 2>/dev/null | awk -F: 'NR == 1 { print $1 }') && [ -n "$owner" ] && break
     done
     [ -n "$owner" ] || fail "no package owns $path"
     echo "$depends" | packages_in_depends | grep -x "$owner" >/dev/null \
