@@ -9,7 +9,7 @@ packages=(g++ cmake ninja-build make qt6-base-dev libgl-dev libgtest-dev libgmoc
           dpkg-dev file man-db)
 missing=()
 for p in "${packages[@]}"; do
-    dpkg-query -W -f='${Status}' "$p" 2>/dev/null | grep -q 'install ok installed' || missing+=("$p")
+    dpkg-query -W -f='${Status}' "$p" 2>/dev/null | grep 'install ok installed' >/dev/null || missing+=("$p")
 done
 sudo=""
 [ "$(id -u)" -ne 0 ] && sudo="sudo"
@@ -19,6 +19,6 @@ if [ ${#missing[@]} -gt 0 ]; then
     DEBIAN_FRONTEND=noninteractive $sudo apt-get install -y "${missing[@]}"
 fi
 # Tests read numbers under a locale whose decimal separator is a comma.
-if ! locale -a 2>/dev/null | grep -qi '^de_DE.utf8$'; then
+if ! locale -a 2>/dev/null | grep -i '^de_DE.utf8$' >/dev/null; then
     $sudo localedef -i de_DE -f UTF-8 de_DE.UTF-8
 fi
