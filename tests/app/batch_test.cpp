@@ -24,6 +24,21 @@ namespace {
 
 namespace fs = std::filesystem;
 
+// The niceness in a process's /proc stat text; nullopt when it is cut short
+// (the process was gone).
+std::optional<int> niceness_in(const std::string& stat)
+{
+    const auto close = stat.rfind(')');
+    if (close == std::string::npos || close + 2 > stat.size())
+        return std::nullopt;
+    // After the name: state is field 3, nice is field 19.
+    std::istringstream fields(stat.substr(close + 2));
+    std::string field;
+    for (int i = 3; i <= 19 && fields >> field; ++i) {
+    }
+    return fields ? std::optional<int>(std::stoi(field)) : std::nullopt;
+}
+
 // A temporary home: the user's folders, and the clips.
 struct Sandbox
 {
@@ -110,8 +125,8 @@ struct Sandbox
 
     struct Converter
     {
-        fs::path proc;       // its folder under /proc
         std::string command; // its arguments, joined by blanks
+        int niceness;
     };
 
     // Processes whose command line names something in this sandbox: the
@@ -128,17 +143,11 @@ struct Sandbox
             const std::string stat = test::read_file(e.path() / "stat");
             const auto close = stat.rfind(')');
             const bool zombie = close != std::string::npos && stat.compare(close, 3, ") Z") == 0;
-            if (!zombie && line.find(root.string()) != std::string::npos)
-                out.push_back({e.path(), line});
+            if (zombie || line.find(root.string()) == std::string::npos)
+                continue;
+            if (const auto niceness = niceness_in(stat))
+                out.push_back({line, *niceness});
         }
-        return out;
-    }
-
-    std::vector<std::string> converters_running() const
-    {
-        std::vector<std::string> out;
-        for (const auto& c : converters())
-            out.push_back(c.command);
         return out;
     }
 };
@@ -291,8 +300,7 @@ TEST_P(BatchStop, ASignalDuringTheTransformLeavesNothingBehind)
     const pid_t pid = box.start({"--overwrite", "a.mp4", "b.mp4"}, box.root / "stderr.txt");
     // The temporary output beside the target is made just before the transform's converter starts.
     const bool transforming = test::wait_until(
-        [&] { return !temporaries_in(box.clips()).empty() && !box.converters_running().empty(); },
-        60000);
+        [&] { return !temporaries_in(box.clips()).empty() && !box.converters().empty(); }, 60000);
     ::kill(pid, GetParam().signal);
     const int status = Sandbox::wait_status(pid);
     const std::string err = test::read_file(box.root / "stderr.txt");
@@ -303,7 +311,7 @@ TEST_P(BatchStop, ASignalDuringTheTransformLeavesNothingBehind)
     EXPECT_FALSE(fs::exists(box.clips() / "a-steady.mp4"));
     EXPECT_EQ(test::read_file(kept), "precious bytes");
     EXPECT_TRUE(test::file_names_in(box.runtime()).empty()) << "no job folder is left";
-    EXPECT_TRUE(box.converters_running().empty());
+    EXPECT_TRUE(box.converters().empty());
     EXPECT_EQ(err.find(" succeeded, "), std::string::npos) << "no summary of a stopped batch";
 }
 
@@ -331,21 +339,6 @@ TEST(Batch, ThePipelinedBatchWritesTheSameFramesAsOnePassAtATime)
     }
 }
 
-// The niceness of a process, from its /proc stat; nullopt when it is gone.
-std::optional<int> niceness_of(const fs::path& proc)
-{
-    const std::string stat = test::read_file(proc / "stat");
-    const auto close = stat.rfind(')');
-    if (close == std::string::npos)
-        return std::nullopt;
-    // After the name: state is field 3, nice is field 19.
-    std::istringstream fields(stat.substr(close + 2));
-    std::string field;
-    for (int i = 3; i <= 19 && fields >> field; ++i) {
-    }
-    return fields ? std::optional<int>(std::stoi(field)) : std::nullopt;
-}
-
 TEST(Batch, ThePipelinedTransformGivesWayToTheAnalysisBesideIt)
 {
     Sandbox box;
@@ -353,7 +346,7 @@ TEST(Batch, ThePipelinedTransformGivesWayToTheAnalysisBesideIt)
     shape.seconds = 4;
     for (const char* name : {"a.mp4", "b.mp4", "c.mp4"})
         ASSERT_TRUE(test::make_shaky_clip(box.clips() / name, shape));
-    const int own = *niceness_of("/proc/self");
+    const int own = *niceness_in(test::read_file("/proc/self/stat"));
 
     const pid_t pid = box.start({"-j", "2", "a.mp4", "b.mp4", "c.mp4"}, box.root / "stderr.txt");
     // Each converter of the program as seen while it ran, by the filter it runs.
@@ -363,8 +356,7 @@ TEST(Batch, ThePipelinedTransformGivesWayToTheAnalysisBesideIt)
         for (const auto& c : box.converters())
             for (const char* filter : {"vidstabdetect", "vidstabtransform"})
                 if (c.command.find(filter) != std::string::npos)
-                    if (const auto nice = niceness_of(c.proc))
-                        seen[filter].insert(*nice);
+                    seen[filter].insert(c.niceness);
         ::usleep(2000);
     }
     const std::string err = test::read_file(box.root / "stderr.txt");
