@@ -7,16 +7,16 @@
 // Usage: bench_app [rounds [quick]]   (job rounds are fewer: a job takes minutes;
 // quick leaves the job out)
 
-#include "app/main_window.h"
-#include "app/preview.h"
-#include "app/program.h"
 #include "bench_support.h"
 #include "child.h"
-#include "converter/runner.h"
-#include "job/commands.h"
-#include "platform/image_view.h"
-#include "platform/slider.h"
-#include "settings/options_dialog.h"
+#include "core/converter/runner.h"
+#include "core/job/commands.h"
+#include "gui/main_window.h"
+#include "gui/options_dialog.h"
+#include "gui/preview.h"
+#include "gui/program.h"
+#include "gui/widgets/image_view.h"
+#include "gui/widgets/slider.h"
 
 #include <QApplication>
 #include <QTest>

@@ -15,8 +15,8 @@
 // Usage: bench_batch [rounds], 3 unless given
 
 #include "bench_support.h"
-#include "job/commands.h"
-#include "media/probe.h"
+#include "core/job/commands.h"
+#include "core/media/probe.h"
 
 #include <cstring>
 #include <fstream>

@@ -3,9 +3,9 @@
 // run directly, and the 1920x1080, 10 s shaky clip with sound, made once and kept in
 // build/bench/cache.
 
-#include "platform/environment.h"
 #include "recording_dialogs.h"
 #include "shaky_clip.h"
+#include "system/environment.h"
 
 #include <QCoreApplication>
 #include <algorithm>

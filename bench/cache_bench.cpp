@@ -6,12 +6,12 @@
 // of the gauge against the time that was really left.
 // Usage: bench_cache [rounds]
 
-#include "app/main_window.h"
-#include "app/program.h"
 #include "bench_support.h"
-#include "job/analysis_cache.h"
-#include "job/stabilization_job.h"
-#include "settings/options_dialog.h"
+#include "core/job/analysis_cache.h"
+#include "core/job/stabilization_job.h"
+#include "gui/main_window.h"
+#include "gui/options_dialog.h"
+#include "gui/program.h"
 
 #include <QApplication>
 #include <cmath>

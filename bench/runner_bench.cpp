@@ -2,7 +2,7 @@
 // line every half second; we measure this process's CPU time against the
 // wall time, and how long each line waits before the runner hands it over.
 
-#include "converter/runner.h"
+#include "core/converter/runner.h"
 
 #include <QApplication>
 #include <algorithm>

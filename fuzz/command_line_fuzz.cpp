@@ -6,8 +6,8 @@
 // it, no backslash at its end).
 
 #include "check.h"
-#include "converter/command_line.h"
-#include "job/commands.h"
+#include "core/converter/command_line.h"
+#include "core/job/commands.h"
 
 #include <cstddef>
 #include <cstdint>

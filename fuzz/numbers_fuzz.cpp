@@ -4,8 +4,8 @@
 // half a hundredth, in the form hh:mm:ss.cc.
 
 #include "check.h"
-#include "media/numbers.h"
-#include "media/timecode.h"
+#include "core/media/timecode.h"
+#include "core/text/numbers.h"
 
 #include <cmath>
 #include <cstddef>

@@ -4,7 +4,7 @@
 // within one read is always seen.
 
 #include "check.h"
-#include "job/pass_output.h"
+#include "core/job/pass_output.h"
 
 #include <cmath>
 #include <cstddef>

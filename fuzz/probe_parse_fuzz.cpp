@@ -3,8 +3,8 @@
 // takes is a positive whole number.
 
 #include "check.h"
-#include "media/numbers.h"
-#include "media/probe_parse.h"
+#include "core/media/probe_parse.h"
+#include "core/text/numbers.h"
 
 #include <cstddef>
 #include <cstdint>

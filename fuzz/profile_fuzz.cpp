@@ -5,7 +5,7 @@
 // most one entry.
 
 #include "check.h"
-#include "platform/profile.h"
+#include "system/profile.h"
 
 #include <algorithm>
 #include <array>

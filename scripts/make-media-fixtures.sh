@@ -1,6 +1,6 @@
 #!/usr/bin/env bash
 # Makes a few small media files with ffmpeg and stores the description ffmpeg
-# prints for each ("ffmpeg -hide_banner -i <file>") under tests/media/fixtures/.
+# prints for each ("ffmpeg -hide_banner -i <file>") under tests/core/media/fixtures/.
 # The probe tests parse these texts, so they show what a real converter prints.
 # The temporary folder in the printed paths becomes "/videos" and the memory
 # addresses in log prefixes one fixed address, so the texts do not change from
@@ -11,7 +11,7 @@ set -euo pipefail
 
 ffmpeg=${1:-ffmpeg}
 here=$(cd "$(dirname "$0")/.." && pwd)
-out="$here/tests/media/fixtures"
+out="$here/tests/core/media/fixtures"
 work=$(mktemp -d)
 trap 'rm -rf "$work"' EXIT
 mkdir -p "$out"

@@ -1,16 +1,17 @@
 #include "fake_converter.h"
 
-#include <QCoreApplication>
-#include <QElapsedTimer>
-#include <QThread>
 #include <algorithm>
+#include <chrono>
 #include <fstream>
 #include <sstream>
+#include <thread>
 #include <unistd.h>
 
 namespace calm::test {
 
 namespace fs = std::filesystem;
+
+std::function<void()> event_pump;
 
 namespace {
 
@@ -55,7 +56,10 @@ FakeConverter::FakeConverter(bool with_converter)
     fs::permissions(root_ / "run", fs::perms::owner_all);
     env.runtime_folder = (root_ / "run").string() + "/";
     env.dialogs = &dialogs;
-    env.pump = [] { QCoreApplication::processEvents(); };
+    env.pump = [] {
+        if (event_pump)
+            event_pump();
+    };
     env.idle_wait_ms = 5;
 }
 
@@ -63,6 +67,12 @@ FakeConverter::~FakeConverter()
 {
     std::error_code ec;
     fs::remove_all(root_, ec);
+}
+
+void FakeConverter::use_real_converter() const
+{
+    fs::remove(converter());
+    fs::create_symlink(CALM_FFMPEG, converter());
 }
 
 std::string FakeConverter::program_folder() const
@@ -139,13 +149,13 @@ std::vector<int> child_processes()
 
 bool wait_until(const std::function<bool()>& pred, int timeout_ms)
 {
-    QElapsedTimer t;
-    t.start();
+    const auto end = std::chrono::steady_clock::now() + std::chrono::milliseconds(timeout_ms);
     while (!pred()) {
-        if (t.elapsed() > timeout_ms)
+        if (std::chrono::steady_clock::now() > end)
             return false;
-        QCoreApplication::processEvents();
-        QThread::msleep(2);
+        if (event_pump)
+            event_pump();
+        std::this_thread::sleep_for(std::chrono::milliseconds(2));
     }
     return true;
 }

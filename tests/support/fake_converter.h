@@ -3,10 +3,11 @@
 // its converter, the log of what the converter was given, and an Environment
 // pointing there.
 
-#include "platform/environment.h"
 #include "recording_dialogs.h"
+#include "system/environment.h"
 
 #include <filesystem>
+#include <functional>
 #include <string>
 #include <vector>
 
@@ -28,6 +29,9 @@ class FakeConverter
     FakeConverter& operator=(const FakeConverter&) = delete;
 
     void script(const std::string& text) const;
+    // Puts Debian's real converter where the fake one would be, for the
+    // rigs that run whole jobs and real footage.
+    void use_real_converter() const;
     std::vector<LoggedRun> runs() const;
     void clear_log() const;
 
@@ -45,10 +49,14 @@ class FakeConverter
     std::filesystem::path root_;
 };
 
+// Handles pending window events; set by the window tests' main, empty in
+// tests without windows. The fake's pump and wait_until call it.
+extern std::function<void()> event_pump;
+
 // Children of this process that still exist, zombies included.
 std::vector<int> child_processes();
 
-// Handles pending Qt events while pred() is false, up to timeout_ms.
+// Handles pending events while pred() is false, up to timeout_ms.
 bool wait_until(const std::function<bool()>& pred, int timeout_ms = 5000);
 
 std::string read_file(const std::filesystem::path& p);

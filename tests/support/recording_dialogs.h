@@ -2,7 +2,7 @@
 // A Dialogs that shows nothing: it records every message and question and
 // answers from queues that a test fills beforehand.
 
-#include "platform/dialogs.h"
+#include "system/dialogs.h"
 
 #include <deque>
 #include <functional>
@@ -22,7 +22,7 @@ struct Shown
 
 class RecordingDialogs final : public Dialogs
 {
-public:
+  public:
     void message(QWidget* owner, const std::string& text, const std::string& caption,
                  Icon icon) override;
     bool confirm(QWidget* owner, const std::string& text, const std::string& caption) override;

@@ -1,11 +1,12 @@
 #include "shaky_clip.h"
 
-#include <QProcess>
-#include <QStringList>
+#include "run_program.h"
+
 #include <algorithm>
 #include <cmath>
 #include <cstdlib>
 #include <limits>
+#include <sstream>
 
 namespace calm::test {
 
@@ -13,36 +14,11 @@ namespace fs = std::filesystem;
 
 namespace {
 
-QString q(const std::string& s)
+std::string number(double value)
 {
-    return QString::fromStdString(s);
-}
-
-struct Ran
-{
-    bool ok = false;
-    QByteArray out;
-    QByteArray err;
-};
-
-Ran run(const std::string& program, const QStringList& args)
-{
-    QProcess p;
-    p.start(q(program), args);
-    Ran r;
-    if (!p.waitForStarted(10000))
-        return r;
-    p.closeWriteChannel();
-    p.waitForFinished(120000);
-    r.out = p.readAllStandardOutput();
-    r.err = p.readAllStandardError();
-    r.ok = p.exitStatus() == QProcess::NormalExit && p.exitCode() == 0;
-    return r;
-}
-
-QString file_arg(const fs::path& p)
-{
-    return QString::fromStdString(p.string());
+    std::ostringstream text;
+    text << value;
+    return text.str();
 }
 
 // The region searched by block matching: the centre half, kept far enough
@@ -81,97 +57,93 @@ bool make_shaky_clip(const fs::path& file, const ClipSpec& shape, std::string* l
     const int frames = shape.fps * shape.seconds;
     const double a = shape.jitter;
     const double b = shape.jitter / 2.0;
-    const QString video =
-        QStringLiteral("life=s=%1x%2:rate=%3:ratio=0.5:seed=7:mold=0:life_color=white:"
-                       "death_color=black,trim=end_frame=1,scale=%4x%5:flags=bicubic,"
-                       "format=rgb24,loop=loop=-1:size=1,trim=end_frame=%6,setpts=N/(%3*TB),"
-                       "crop=%7:%8:x='%9+%10*sin(n*1.7)+%11*sin(n*2.9)+%12*sin(PI*n/%6)'"
-                       ":y='%9+%10*sin(n*2.3)+%11*sin(n*3.7)+%12*sin(PI*n/%6)',format=yuv420p")
-            .arg(std::max(8, tw / 6))
-            .arg(std::max(8, th / 6))
-            .arg(shape.fps)
-            .arg(tw)
-            .arg(th)
-            .arg(frames)
-            .arg(shape.width)
-            .arg(shape.height)
-            .arg(margin)
-            .arg(a)
-            .arg(b)
-            .arg(shape.sway);
-    const QString audio = QStringLiteral("sine=frequency=440:duration=%1").arg(shape.seconds);
+    const std::string n = std::to_string(frames);
+    const std::string rate = std::to_string(shape.fps);
+    const std::string at = std::to_string(margin);
+    const std::string x = at + "+" + number(a) + "*sin(n*1.7)+" + number(b) + "*sin(n*2.9)+" +
+                          std::to_string(shape.sway) + "*sin(PI*n/" + n + ")";
+    const std::string y = at + "+" + number(a) + "*sin(n*2.3)+" + number(b) + "*sin(n*3.7)+" +
+                          std::to_string(shape.sway) + "*sin(PI*n/" + n + ")";
+    const std::string video =
+        "life=s=" + std::to_string(std::max(8, tw / 6)) + "x" +
+        std::to_string(std::max(8, th / 6)) + ":rate=" + rate +
+        ":ratio=0.5:seed=7:mold=0:life_color=white:death_color=black,"
+        "trim=end_frame=1,scale=" +
+        std::to_string(tw) + "x" + std::to_string(th) +
+        ":flags=bicubic,format=rgb24,loop=loop=-1:size=1,trim=end_frame=" + n + ",setpts=N/(" +
+        rate + "*TB),crop=" + std::to_string(shape.width) + ":" + std::to_string(shape.height) +
+        ":x='" + x + "':y='" + y + "',format=yuv420p";
+    const std::string audio = "sine=frequency=440:duration=" + std::to_string(shape.seconds);
     // libx264 refuses odd 4:2:0 sizes; MPEG-4 part 2 takes them.
     const bool even = shape.width % 2 == 0 && shape.height % 2 == 0;
-    QStringList args = {QStringLiteral("-hide_banner"), QStringLiteral("-y"),
-                        QStringLiteral("-f"),           QStringLiteral("lavfi"),
-                        QStringLiteral("-i"),           video,
-                        QStringLiteral("-f"),           QStringLiteral("lavfi"),
-                        QStringLiteral("-i"),           audio};
+    std::vector<std::string> args = {"-hide_banner", "-y", "-f",    "lavfi", "-i",
+                                     video,          "-f", "lavfi", "-i",    audio};
     if (even)
-        args << QStringLiteral("-c:v") << QStringLiteral("libx264") << QStringLiteral("-preset")
-             << QStringLiteral("veryfast");
+        args.insert(args.end(), {"-c:v", "libx264", "-preset", "veryfast"});
     else
-        args << QStringLiteral("-c:v") << QStringLiteral("mpeg4") << QStringLiteral("-q:v")
-             << QStringLiteral("4");
-    args << QStringLiteral("-c:a") << QStringLiteral("aac") << QStringLiteral("-shortest")
-         << file_arg(file);
-    const Ran r = run(ffmpeg_path(), args);
+        args.insert(args.end(), {"-c:v", "mpeg4", "-q:v", "4"});
+    args.insert(args.end(), {"-c:a", "aac", "-shortest", file.string()});
+    const Ran r = run_program(ffmpeg_path(), args);
     if (log)
-        *log = r.err.toStdString();
+        *log = r.err;
     return r.ok && fs::exists(file);
 }
 
 VideoFacts probe_video(const fs::path& file)
 {
-    const Ran r = run(ffprobe_path(),
-                      {QStringLiteral("-v"), QStringLiteral("error"),
-                       QStringLiteral("-count_frames"), QStringLiteral("-select_streams"),
-                       QStringLiteral("v:0"), QStringLiteral("-show_entries"),
-                       QStringLiteral("stream=width,height,nb_read_frames,r_frame_rate,bit_rate:"
-                                      "format=duration,bit_rate"),
-                       QStringLiteral("-of"), QStringLiteral("flat"), file_arg(file)});
+    const Ran r = run_program(
+        ffprobe_path(), {"-v", "error", "-count_frames", "-select_streams", "v:0", "-show_entries",
+                         "stream=width,height,nb_read_frames,r_frame_rate,bit_rate:"
+                         "format=duration,bit_rate",
+                         "-of", "flat", file.string()});
     VideoFacts facts;
+    auto ends_with = [](const std::string& text, const std::string& end) {
+        return text.size() >= end.size() &&
+               text.compare(text.size() - end.size(), end.size(), end) == 0;
+    };
     // Lines such as: streams.stream.0.width=320  format.duration="3.000000"
-    for (const QByteArray& line : r.out.split('\n')) {
-        const auto eq = line.indexOf('=');
-        if (eq < 0)
+    std::istringstream lines(r.out);
+    for (std::string line; std::getline(lines, line);) {
+        const auto eq = line.find('=');
+        if (eq == std::string::npos)
             continue;
-        const QByteArray key = line.left(eq);
-        QByteArray value = line.mid(eq + 1);
-        value.replace('"', QByteArray());
-        if (key.endsWith(".width"))
-            facts.width = value.toInt();
-        else if (key.endsWith(".height"))
-            facts.height = value.toInt();
-        else if (key.endsWith(".nb_read_frames"))
-            facts.frames = value.toInt();
-        else if (key.endsWith(".r_frame_rate")) {
-            const auto parts = value.split('/');
-            if (parts.size() == 2 && parts[1].toDouble() != 0)
-                facts.fps = parts[0].toDouble() / parts[1].toDouble();
+        const std::string key = line.substr(0, eq);
+        std::string value = line.substr(eq + 1);
+        std::erase(value, '"');
+        if (ends_with(key, ".width"))
+            facts.width = std::atoi(value.c_str());
+        else if (ends_with(key, ".height"))
+            facts.height = std::atoi(value.c_str());
+        else if (ends_with(key, ".nb_read_frames"))
+            facts.frames = std::atoi(value.c_str());
+        else if (ends_with(key, ".r_frame_rate")) {
+            const auto slash = value.find('/');
+            const double den =
+                slash == std::string::npos ? 0 : std::atof(value.c_str() + slash + 1);
+            if (den != 0)
+                facts.fps = std::atof(value.c_str()) / den;
         } else if (key == "format.duration")
-            facts.duration = value.toDouble();
+            facts.duration = std::atof(value.c_str());
         else if (key == "format.bit_rate")
-            facts.bit_rate = value.toLongLong();
-        else if (key.startsWith("streams.") && key.endsWith(".bit_rate"))
-            facts.video_bit_rate = value.toLongLong();
+            facts.bit_rate = std::atoll(value.c_str());
+        else if (key.rfind("streams.", 0) == 0 && ends_with(key, ".bit_rate"))
+            facts.video_bit_rate = std::atoll(value.c_str());
     }
     return facts;
 }
 
 Frames read_frames(const fs::path& file, int width, int height)
 {
-    const Ran r = run(ffmpeg_path(),
-                      {QStringLiteral("-v"), QStringLiteral("error"), QStringLiteral("-i"),
-                       file_arg(file), QStringLiteral("-f"), QStringLiteral("rawvideo"),
-                       QStringLiteral("-pix_fmt"), QStringLiteral("gray"), QStringLiteral("-")});
+    const Ran r = run_program(ffmpeg_path(), {"-v", "error", "-i", file.string(), "-f", "rawvideo",
+                                              "-pix_fmt", "gray", "-"});
     Frames f;
     f.width = width;
     f.height = height;
-    const auto size = static_cast<qsizetype>(width) * height;
-    if (size <= 0)
+    const auto size = static_cast<std::size_t>(std::max(0, width)) *
+                      static_cast<std::size_t>(std::max(0, height));
+    if (size == 0)
         return f;
-    for (qsizetype at = 0; at + size <= r.out.size(); at += size)
+    for (std::size_t at = 0; at + size <= r.out.size(); at += size)
         f.luma.emplace_back(r.out.begin() + at, r.out.begin() + at + size);
     return f;
 }

@@ -3,13 +3,13 @@
 // a job runs. Run it through scripts/screenshots.sh (under Xvfb).
 // Usage: calm_screenshots <sample clip> <output folder>
 
-#include "app/main_window.h"
-#include "app/program.h"
 #include "child.h"
-#include "app/progress_dialog.h"
-#include "platform/gauge.h"
+#include "gui/main_window.h"
+#include "gui/options_dialog.h"
+#include "gui/program.h"
+#include "gui/progress_dialog.h"
+#include "gui/widgets/gauge.h"
 #include "recording_dialogs.h"
-#include "settings/options_dialog.h"
 
 #include <QApplication>
 #include <QTabWidget>

@@ -1,0 +1,288 @@
+#include "core/job/commands.h"
+
+#include <gtest/gtest.h>
+#include <string>
+#include <vector>
+
+namespace calm {
+namespace {
+
+using Args = std::vector<std::string>;
+
+MediaInfo info(const std::string& source, const std::string& video_rate, const std::string& rate,
+               const std::string& width = "320", const std::string& height = "240")
+{
+    MediaInfo f;
+    f.filename = source;
+    f.duration = "00:00:10.00";
+    f.videobitrate = video_rate;
+    f.bitrate = rate;
+    f.width = width;
+    f.height = height;
+    return f;
+}
+
+const std::string prog = "/sys/calm/client.exe";
+const std::string detect =
+    "vidstabdetect=shakiness=5:accuracy=15:stepsize=6:mincontrast=0.3:result=calm.trf";
+const std::string transform =
+    "vidstabtransform=input=calm.trf:smoothing=10,unsharp=5:5:1.0:5:5:0.0";
+
+TEST(Commands, AnalysisPassReadsTheFourParametersAsTheyStand)
+{
+    struct Case
+    {
+        const char* shows;
+        Parameters parameters;
+        std::string source;
+        std::string text;
+        Args argv;
+    };
+    Parameters odd;
+    odd.shakiness = "10";
+    odd.accuracy = "1";
+    odd.stepsize = "32";
+    odd.mincontrast = "1.0";
+    const Case cases[] = {
+        {"the default parameters",
+         Parameters{},
+         "/v/my clip.mp4",
+         prog + " -i \"/v/my clip.mp4\" -y -vf " + detect + " -f null -",
+         {prog, "-i", "/v/my clip.mp4", "-y", "-vf", detect, "-f", "null", "-"}},
+        {"other parameters go in unchanged",
+         odd,
+         "/v/a.mp4",
+         prog + " -i \"/v/a.mp4\" -y -vf vidstabdetect=shakiness=10:accuracy=1:stepsize=32:"
+                "mincontrast=1.0:result=calm.trf -f null -",
+         {prog, "-i", "/v/a.mp4", "-y", "-vf",
+          "vidstabdetect=shakiness=10:accuracy=1:stepsize=32:mincontrast=1.0:result=calm.trf", "-f",
+          "null", "-"}},
+        {"a source name with quotes and a dash stays one argument",
+         Parameters{},
+         "/v/-y \"x\" b.mp4",
+         prog + " -i \"/v/-y \"x\" b.mp4\" -y -vf " + detect + " -f null -",
+         {prog, "-i", "/v/-y \"x\" b.mp4", "-y", "-vf", detect, "-f", "null", "-"}},
+    };
+    for (const auto& c : cases) {
+        const auto line = analysis_command(prog, info(c.source, "", ""), c.parameters);
+        EXPECT_EQ(line.windows_form(), c.text) << c.shows;
+        EXPECT_EQ(line.argv(), c.argv) << c.shows;
+    }
+}
+
+TEST(Commands, TransformPassTakesTheBitRateAndTheFormByTheExtensions)
+{
+    struct Case
+    {
+        const char* shows;
+        std::string video_rate, rate, output;
+        std::string text;
+        Args argv;
+    };
+    const std::string src = "/v/my clip.mp4";
+    const Case cases[] = {
+        {"same type: audio copied, the video rate, two blanks after copy",
+         "4500",
+         "4600",
+         "/o/out.mp4",
+         prog + " -i \"/v/my clip.mp4\" -c:a copy  -b:v 4500k -q:v 0 -y -vf " + transform +
+             " \"/o/out.mp4\"",
+         {prog, "-i", src, "-c:a", "copy", "-b:v", "4500k", "-q:v", "0", "-y", "-vf", transform,
+          "/o/out.mp4"}},
+        {"only the overall rate known",
+         "",
+         "4600",
+         "/o/out.mp4",
+         prog + " -i \"/v/my clip.mp4\" -c:a copy  -b:v 4600k -q:v 0 -y -vf " + transform +
+             " \"/o/out.mp4\"",
+         {prog, "-i", src, "-c:a", "copy", "-b:v", "4600k", "-q:v", "0", "-y", "-vf", transform,
+          "/o/out.mp4"}},
+        {"no rate: no option, two blanks before -q:v",
+         "",
+         "",
+         "/o/out.mp4",
+         prog + " -i \"/v/my clip.mp4\" -c:a copy  -q:v 0 -y -vf " + transform + " \"/o/out.mp4\"",
+         {prog, "-i", src, "-c:a", "copy", "-q:v", "0", "-y", "-vf", transform, "/o/out.mp4"}},
+        {"an overall rate that is no number is passed over",
+         "",
+         "N/A\n  Stream #0:0: Audio: aac, 128",
+         "/o/out.mp4",
+         prog + " -i \"/v/my clip.mp4\" -c:a copy  -q:v 0 -y -vf " + transform + " \"/o/out.mp4\"",
+         {prog, "-i", src, "-c:a", "copy", "-q:v", "0", "-y", "-vf", transform, "/o/out.mp4"}},
+        {"the extension in other letter case is the same type",
+         "4500",
+         "",
+         "/o/OUT.MP4",
+         prog + " -i \"/v/my clip.mp4\" -c:a copy  -b:v 4500k -q:v 0 -y -vf " + transform +
+             " \"/o/OUT.MP4\"",
+         {prog, "-i", src, "-c:a", "copy", "-b:v", "4500k", "-q:v", "0", "-y", "-vf", transform,
+          "/o/OUT.MP4"}},
+        {"another type: both streams encoded, no rate",
+         "4500",
+         "4600",
+         "/o/out.mkv",
+         prog + " -i \"/v/my clip.mp4\" -q:a 0 -q:v 0 -y -vf " + transform + " \"/o/out.mkv\"",
+         {prog, "-i", src, "-q:a", "0", "-q:v", "0", "-y", "-vf", transform, "/o/out.mkv"}},
+        {"a dot in a folder is no extension",
+         "",
+         "",
+         "/o.mp4/out",
+         prog + " -i \"/v/my clip.mp4\" -q:a 0 -q:v 0 -y -vf " + transform + " \"/o.mp4/out\"",
+         {prog, "-i", src, "-q:a", "0", "-q:v", "0", "-y", "-vf", transform, "/o.mp4/out"}},
+    };
+    for (const auto& c : cases) {
+        const auto line =
+            transform_command(prog, info(src, c.video_rate, c.rate), c.output, Parameters{});
+        EXPECT_EQ(line.windows_form(), c.text) << c.shows;
+        EXPECT_EQ(line.argv(), c.argv) << c.shows;
+    }
+}
+
+TEST(Commands, BorderAndTripodOptionsFollowTheirPlacesOnlyWhenNotAtTheirDefaults)
+{
+    struct Case
+    {
+        const char* shows;
+        Parameters parameters;
+        std::string detect_options;    // between mincontrast and result
+        std::string transform_options; // after the smoothing
+    };
+    auto with = [](auto change) {
+        Parameters p;
+        change(p);
+        return p;
+    };
+    const Case cases[] = {
+        {"the defaults add nothing", Parameters{}, "", ""},
+        {"a zoom in", with([](Parameters& p) { p.zoom = "15"; }), "", ":zoom=15"},
+        {"a zoom out", with([](Parameters& p) { p.zoom = "-100"; }), "", ":zoom=-100"},
+        {"a zoom that reads as 0 is none", with([](Parameters& p) { p.zoom = "-0"; }), "", ""},
+        {"a blank zoom is none", with([](Parameters& p) { p.zoom = " "; }), "", ""},
+        {"a zoom that is no number goes in as it stands",
+         with([](Parameters& p) { p.zoom = "abc"; }), "", ":zoom=abc"},
+        {"automatic zoom off", with([](Parameters& p) { p.optzoom = AutoZoom::off; }), "",
+         ":optzoom=0"},
+        {"adaptive zoom", with([](Parameters& p) { p.optzoom = AutoZoom::adaptive; }), "",
+         ":optzoom=2"},
+        {"black borders", with([](Parameters& p) { p.crop = Borders::black; }), "", ":crop=black"},
+        {"the tripod goes into both passes", with([](Parameters& p) { p.tripod = true; }),
+         ":tripod=1", ":tripod=1"},
+        {"all together, in the order zoom, optzoom, crop, tripod", with([](Parameters& p) {
+             p.zoom = "-5";
+             p.optzoom = AutoZoom::adaptive;
+             p.crop = Borders::black;
+             p.tripod = true;
+         }),
+         ":tripod=1", ":zoom=-5:optzoom=2:crop=black:tripod=1"},
+    };
+    const auto f = info("/v/a b.mp4", "4500", "");
+    for (const auto& c : cases) {
+        const std::string chain =
+            "vidstabdetect=shakiness=5:accuracy=15:stepsize=6:mincontrast=0.3" + c.detect_options +
+            ":result=calm.trf";
+        const auto analysis = analysis_command(prog, f, c.parameters);
+        EXPECT_EQ(analysis.windows_form(),
+                  prog + " -i \"/v/a b.mp4\" -y -vf " + chain + " -f null -")
+            << c.shows;
+        EXPECT_EQ(analysis_filters(f, c.parameters), chain) << c.shows << ": the chain as passed";
+        const std::string transform_chain = "vidstabtransform=input=calm.trf:smoothing=10" +
+                                            c.transform_options + ",unsharp=5:5:1.0:5:5:0.0";
+        const auto transform_line = transform_command(prog, f, "/o/out.mp4", c.parameters);
+        EXPECT_EQ(transform_line.windows_form(),
+                  prog + " -i \"/v/a b.mp4\" -c:a copy  -b:v 4500k -q:v 0 -y -vf " +
+                      transform_chain + " \"/o/out.mp4\"")
+            << c.shows;
+        EXPECT_EQ(transform_line.argv(),
+                  (Args{prog, "-i", "/v/a b.mp4", "-c:a", "copy", "-b:v", "4500k", "-q:v", "0",
+                        "-y", "-vf", transform_chain, "/o/out.mp4"}))
+            << c.shows;
+    }
+}
+
+TEST(Commands, OnlyTheTripodChangesTheAnalysisChain)
+{
+    const auto f = info("/v/a.mp4", "", "", "321", "240");
+    Parameters transform_only;
+    transform_only.zoom = "20";
+    transform_only.optzoom = AutoZoom::off;
+    transform_only.crop = Borders::black;
+    transform_only.smoothing = "30";
+    EXPECT_EQ(analysis_filters(f, transform_only), analysis_filters(f, Parameters{}));
+    Parameters tripod;
+    tripod.tripod = true;
+    EXPECT_NE(analysis_filters(f, tripod), analysis_filters(f, Parameters{}));
+    EXPECT_EQ(analysis_command(prog, f, tripod).argv()[5], analysis_filters(f, tripod))
+        << "the odd-size crop is part of the chain";
+}
+
+TEST(Commands, OddFrameSizesAreCroppedToEvenInBothPasses)
+{
+    struct Case
+    {
+        const char* shows;
+        const char* width;
+        const char* height;
+        bool cropped;
+    };
+    const Case cases[] = {
+        {"odd width", "721", "404", true}, {"odd height", "720", "405", true},
+        {"both odd", "321", "241", true},  {"even", "720", "404", false},
+        {"size unknown", "", "", false},   {"only an odd width known", "321", "", true},
+    };
+    const std::string crop = "crop=trunc(iw/2)*2:trunc(ih/2)*2,";
+    for (const auto& c : cases) {
+        const auto f = info("/v/a.mp4", "", "", c.width, c.height);
+        const auto analysis = analysis_command(prog, f, Parameters{}).argv();
+        const auto transform_args = transform_command(prog, f, "/o/b.mp4", Parameters{}).argv();
+        const std::string prefix = c.cropped ? crop : "";
+        ASSERT_EQ(analysis.size(), 9u) << c.shows;
+        EXPECT_EQ(analysis[5], prefix + detect) << c.shows;
+        ASSERT_EQ(transform_args.size(), 11u) << c.shows;
+        EXPECT_EQ(transform_args[9], prefix + transform) << c.shows;
+        EXPECT_EQ(transform_command(prog, f, "/o/b.mp4", Parameters{}).windows_form(),
+                  prog + " -i \"/v/a.mp4\" -c:a copy  -q:v 0 -y -vf " + prefix + transform +
+                      " \"/o/b.mp4\"")
+            << c.shows;
+    }
+}
+
+TEST(Commands, PackedPixelsAreMadePlanarInFrontOfVidStabInBothPasses)
+{
+    struct Case
+    {
+        const char* shows;
+        const char* pixel_format;
+        const char* height;
+        const char* prefix; // in front of both vid.stab filters
+    };
+    const std::string crop = "crop=trunc(iw/2)*2:trunc(ih/2)*2,";
+    const std::string planar = "format=yuv420p,";
+    const Case cases[] = {
+        {"format unknown: today's line", "", "240", ""},
+        {"planar 4:2:0", "yuv420p", "240", ""},
+        {"planar full range", "yuvj422p", "240", ""},
+        {"planar with alpha", "yuva420p", "240", ""},
+        {"grey", "gray", "240", ""},
+        {"packed rgb", "rgb24", "240", "format=yuv420p,"},
+        {"packed bgr", "bgr24", "240", "format=yuv420p,"},
+        {"palette", "pal8", "240", "format=yuv420p,"},
+        {"ten bits", "yuv420p10le", "240", "format=yuv420p,"},
+        {"semi-planar", "nv12", "240", "format=yuv420p,"},
+        {"after the crop", "rgba", "241", "crop=trunc(iw/2)*2:trunc(ih/2)*2,format=yuv420p,"},
+        {"crop alone", "yuv444p", "241", "crop=trunc(iw/2)*2:trunc(ih/2)*2,"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.shows);
+        auto f = info("/v/a.mp4", "", "", "320", c.height);
+        f.pixel_format = c.pixel_format;
+        const std::string prefix = c.prefix;
+        EXPECT_EQ(analysis_command(prog, f, Parameters{}).windows_form(),
+                  prog + " -i \"/v/a.mp4\" -y -vf " + prefix + detect + " -f null -");
+        EXPECT_EQ(transform_command(prog, f, "/o/b.mp4", Parameters{}).windows_form(),
+                  prog + " -i \"/v/a.mp4\" -c:a copy  -q:v 0 -y -vf " + prefix + transform +
+                      " \"/o/b.mp4\"");
+    }
+}
+
+} // namespace
+} // namespace calm

@@ -1,0 +1,65 @@
+#include "core/settings/settings_file.h"
+
+#include "fake_converter.h"
+
+#include <gtest/gtest.h>
+
+namespace calm {
+namespace {
+
+struct SettingsFile : ::testing::Test
+{
+    test::FakeConverter fake{false};
+    std::string path = settings_path(fake.program_folder());
+};
+
+TEST_F(SettingsFile, LivesBesideTheProgram)
+{
+    EXPECT_EQ(settings_path("/opt/calmora/bin/"), "/opt/calmora/bin/calmview.ini");
+}
+
+TEST_F(SettingsFile, BorderAndTripodValuesOutsideTheirSetsReadAsTheDefaults)
+{
+    struct Case
+    {
+        const char* what;
+        std::string lines; // of section options
+        std::string zoom;
+        AutoZoom optzoom;
+        Borders crop;
+        bool tripod;
+    };
+    const Case cases[] = {
+        {"a file of an earlier version: the five only", "shakiness=7\n", "0", AutoZoom::fixed,
+         Borders::keep, false},
+        {"every value in its set", "zoom=100\noptzoom=0\ncrop=black\ntripod=1\n", "100",
+         AutoZoom::off, Borders::black, true},
+        {"the lowest zoom, blanks and quotes around values",
+         "zoom = -100 \noptzoom=\"2\"\ncrop= Black\n", "-100", AutoZoom::adaptive, Borders::black,
+         false},
+        {"a zoom written another way is written plainly", "zoom=007\n", "7", AutoZoom::fixed,
+         Borders::keep, false},
+        {"values outside their sets", "zoom=101\noptzoom=3\ncrop=blur\ntripod=2\n", "0",
+         AutoZoom::fixed, Borders::keep, false},
+        {"below the zoom's range, a negative choice", "zoom=-101\noptzoom=-1\ntripod=-1\n", "0",
+         AutoZoom::fixed, Borders::keep, false},
+        {"no numbers", "zoom=abc\noptzoom=static\ntripod=yes\n", "0", AutoZoom::fixed,
+         Borders::keep, false},
+        {"empty values", "zoom=\noptzoom=\ncrop=\ntripod=\n", "0", AutoZoom::fixed, Borders::keep,
+         false},
+    };
+    for (const auto& c : cases) {
+        test::write_file(path, "[options]\n" + c.lines);
+        const Parameters p = read_settings(path);
+        EXPECT_EQ(p.zoom, c.zoom) << c.what;
+        EXPECT_EQ(p.optzoom, c.optzoom) << c.what;
+        EXPECT_EQ(p.crop, c.crop) << c.what;
+        EXPECT_EQ(p.tripod, c.tripod) << c.what;
+        if (c.lines == "shakiness=7\n") {
+            EXPECT_EQ(p.shakiness, "7") << c.what << ": the five read as before";
+        }
+    }
+}
+
+} // namespace
+} // namespace calm
