@@ -7,8 +7,7 @@
 set(posix_headers "unistd|fcntl|poll|spawn|pthread|termios|dirent|pwd|grp|signal|dlfcn|sys/[a-z_]+|linux/[a-z_]+")
 set(faults "")
 
-function(calm_check folder pattern why)
-  file(GLOB_RECURSE sources ${SOURCE_DIR}/src/${folder}/*.h ${SOURCE_DIR}/src/${folder}/*.cpp)
+function(calm_check_files sources pattern why)
   foreach(source ${sources})
     file(STRINGS ${source} lines REGEX "^#include ${pattern}")
     foreach(line ${lines})
@@ -16,6 +15,12 @@ function(calm_check folder pattern why)
       list(APPEND faults "${name}: ${line} (${why})")
     endforeach()
   endforeach()
+  set(faults ${faults} PARENT_SCOPE)
+endfunction()
+
+function(calm_check folder pattern why)
+  file(GLOB_RECURSE sources ${SOURCE_DIR}/src/${folder}/*.h ${SOURCE_DIR}/src/${folder}/*.cpp)
+  calm_check_files("${sources}" "${pattern}" "${why}")
   set(faults ${faults} PARENT_SCOPE)
 endfunction()
 
@@ -29,16 +34,9 @@ calm_check(cli "\"gui/" "the front ends stay apart")
 calm_check(cli "<(${posix_headers})\\.h>" "the operating system is reached through system/")
 calm_check(gui "\"cli/" "the front ends stay apart")
 calm_check(gui "<(${posix_headers})\\.h>" "the operating system is reached through system/")
-
-# POSIX headers in system/ only under posix/.
-file(GLOB system_sources ${SOURCE_DIR}/src/system/*.h ${SOURCE_DIR}/src/system/*.cpp)
-foreach(source ${system_sources})
-  file(STRINGS ${source} lines REGEX "^#include <(${posix_headers})\\.h>")
-  foreach(line ${lines})
-    file(RELATIVE_PATH name ${SOURCE_DIR} ${source})
-    list(APPEND faults "${name}: ${line} (POSIX headers belong in system/posix/)")
-  endforeach()
-endforeach()
+# In system/ itself, outside posix/, the interfaces hold no POSIX header.
+file(GLOB system_interfaces ${SOURCE_DIR}/src/system/*.h ${SOURCE_DIR}/src/system/*.cpp)
+calm_check_files("${system_interfaces}" "<(${posix_headers})\\.h>" "POSIX headers belong in system/posix/")
 
 if(faults)
   list(JOIN faults "\n  " text)
