@@ -2,11 +2,13 @@
 # Installs what the build, the tests and the program need; quick when all is present.
 # dpkg-dev and file: the package's Depends (dpkg-shlibdeps, run by CPack on the
 # program); shared-mime-info: the types the desktop entry offers; man-db: the
-# package test reads the man page.
+# package test reads the man page; parallel, openssh-server, openssh-client and rsync
+# (parallel copies files with it): the test that spreads a batch over machines runs
+# its own sshd on 127.0.0.1.
 set -euo pipefail
 packages=(g++ cmake ninja-build make qt6-base-dev libgl-dev libgtest-dev libgmock-dev
           ffmpeg xvfb xauth x11-utils fonts-dejavu-core locales desktop-file-utils shared-mime-info
-          dpkg-dev file man-db)
+          dpkg-dev file man-db parallel openssh-server openssh-client rsync)
 missing=()
 for p in "${packages[@]}"; do
     dpkg-query -W -f='${Status}' "$p" 2>/dev/null | grep 'install ok installed' >/dev/null || missing+=("$p")

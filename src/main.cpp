@@ -41,7 +41,8 @@ constexpr const char* help_text =
     "\n"
     "A parameter not given comes from the settings file, then the defaults.\n"
     "The target of clip.mp4 is clip-steady.mp4. Exit status: 0 all succeeded,\n"
-    "1 any failed or was skipped, 2 usage error, 130/143 stopped by SIGINT/SIGTERM.\n";
+    "1 any failed or was skipped, 2 usage error (also a bad value in the settings\n"
+    "file), 129/130/143 stopped by SIGHUP/SIGINT/SIGTERM.\n";
 
 calm::Environment environment()
 {
@@ -58,6 +59,8 @@ calm::Environment environment()
 // `calmora --fix ...`: no QApplication, so no display or platform plugin is needed.
 int fix_without_window(const std::vector<std::string>& args)
 {
+    // A reader that went away takes the report, not the work, with it.
+    calm::ignore_broken_pipes();
     const auto parsed = calm::parse_batch_arguments(args);
     if (const auto* usage = std::get_if<calm::UsageError>(&parsed)) {
         std::fprintf(stderr, "calmora: %s\nTry 'calmora --help'.\n", usage->message.c_str());
@@ -73,8 +76,13 @@ int fix_without_window(const std::vector<std::string>& args)
     }
     const calm::Environment env = environment();
     calm::BatchSetting setting;
-    setting.parameters =
-        calm::read_settings(calm::settings_to_read(env.config_folder, env.program_folder));
+    const std::string settings = calm::settings_to_read(env.config_folder, env.program_folder);
+    setting.parameters = calm::read_settings(settings);
+    // Found now, not as the converter's range error on every clip.
+    if (const auto bad = calm::settings_error(setting.parameters, settings, arguments)) {
+        std::fprintf(stderr, "calmora: %s\n", bad->message.c_str());
+        return 2;
+    }
     setting.cache_folder = env.cache_folder;
     setting.terminal = calm::stderr_is_terminal();
     setting.write = [](const std::string& text) {

@@ -1,7 +1,9 @@
 #include "batch.h"
 
 #include "batch_report.h"
+#include "core/converter/runner.h"
 #include "core/job/analysis_cache.h"
+#include "core/job/job_folder.h"
 #include "core/job/stabilization_job.h"
 #include "core/job/target.h"
 #include "core/job/time_left.h"
@@ -28,11 +30,18 @@ class Batch;
 // analysis leaves, and alone it has the machine as before.
 constexpr int pipelined_transform_niceness = 10;
 
+// The folder resolved as the kernel resolves it ("link/../clip.mp4" is
+// beside the folder the link points to, not in this one); the file's own
+// name stays, a link included.
 std::string absolute(const std::string& name)
 {
+    namespace fs = std::filesystem;
     std::error_code ec;
-    const auto path = std::filesystem::absolute(name, ec);
-    return ec ? name : path.lexically_normal().string();
+    const fs::path path = fs::absolute(name, ec);
+    if (ec || !path.has_filename())
+        return name;
+    const fs::path folder = fs::weakly_canonical(path.parent_path(), ec);
+    return ec ? path.lexically_normal().string() : (folder / path.filename()).string();
 }
 
 // One source on its way through the batch: its line on stderr and its job.
@@ -167,11 +176,14 @@ std::unique_ptr<Clip> Batch::prepare(int index)
         return nullptr;
     }
     JobRequest request{{}, target, parameters_};
+    // Another run may make the target while this one works.
+    request.replace = arguments_.overwrite;
     if (arguments_.jobs > 1)
         request.transform_niceness = pipelined_transform_niceness;
     std::string code;
+    // A probe that ran out of time would only wait as long again.
     if (!probe_media(code, source, request.media, env_) &&
-        !probe_media(code, source, request.media, env_)) {
+        (is_no_answer(code) || !probe_media(code, source, request.media, env_))) {
         fail(state, "File load error! " + code);
         return nullptr;
     }
@@ -196,6 +208,9 @@ void Batch::finish(Clip& clip, bool success)
         clip.state.percent = 100;
         clip.state.time_left.clear();
         report_.succeeded(clip.state);
+    } else if (clip.job->target_appeared()) {
+        ++skipped_;
+        report_.failed(clip.state, clip.job->code());
     } else {
         ++failed_;
         // A converter that ended well but showed no progress leaves no code.
@@ -257,6 +272,9 @@ void Batch::transform_all()
 int Batch::run()
 {
     StopSignals signals;
+    // A run that died (SIGKILL, a power cut) left its job folder and maybe a
+    // temporary output beside its target; whichever run comes next takes them.
+    remove_abandoned_folders(env_.runtime_folder);
     std::atomic<int> running{0};
     std::vector<std::thread> threads;
     auto start = [&](auto work) {

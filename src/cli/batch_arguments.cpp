@@ -21,27 +21,35 @@ const ParameterRule* rule_named(std::string_view key)
 }
 
 // What the options window would let the user leave in the edit: typed key
-// by key, within its length, then the leave check.
-std::optional<std::string> parameter_error(const ParameterRule& rule, const std::string& text)
+// by key, then the leave check; `name` says where the value came from. The
+// length counts for what is typed, not for what the settings file holds, as
+// in the window.
+std::optional<std::string> parameter_error(const ParameterRule& rule, std::string_view text,
+                                           const std::string& name, bool typed_limit)
 {
-    const std::string option = "--" + std::string(rule.key);
-    if (trimmed(text).empty())
-        return option + " needs a value";
-    if (static_cast<int>(text.size()) > rule.max_length)
-        return option + " takes at most " + std::to_string(rule.max_length) + " characters";
+    if (text.empty())
+        return name + " needs a value";
+    if (typed_limit && static_cast<int>(text.size()) > rule.max_length)
+        return name + " takes at most " + std::to_string(rule.max_length) + " characters";
     std::string typed;
     for (char c : text) {
         if (!accepts_typed(rule, static_cast<unsigned char>(c), typed))
-            return option + ": " + std::string(rule.refusal);
+            return name + ": " + std::string(rule.refusal);
         typed += c;
     }
     try {
-        if (leave_check(rule, text).refused)
-            return option + ": " + std::string(rule.refusal);
+        if (leave_check(rule, std::string(text)).refused)
+            return name + ": " + std::string(rule.refusal);
     } catch (const ConversionError& e) {
-        return option + ": " + e.what();
+        return name + ": " + e.what();
     }
     return std::nullopt;
+}
+
+bool given(const BatchArguments& arguments, std::string_view key)
+{
+    return std::any_of(arguments.parameters.begin(), arguments.parameters.end(),
+                       [&](const auto& p) { return p.first == key; });
 }
 
 } // namespace
@@ -115,9 +123,11 @@ std::variant<BatchArguments, UsageError> parse_batch_arguments(const std::vector
             const auto v = value();
             if (!v)
                 return UsageError{arg + " needs a value"};
-            if (auto problem = parameter_error(rule, *v))
+            // A value pasted with blanks around it means the value.
+            const std::string text(trimmed(*v));
+            if (auto problem = parameter_error(rule, text, arg, true))
                 return UsageError{*problem};
-            result.parameters.emplace_back(std::string(rule.key), *v);
+            result.parameters.emplace_back(std::string(rule.key), text);
         } else {
             return UsageError{"unknown option " + arg};
         }
@@ -146,6 +156,25 @@ Parameters with_given(Parameters base, const BatchArguments& arguments)
             base.tripod = true;
     }
     return base;
+}
+
+std::optional<UsageError> settings_error(const Parameters& values, const std::string& path,
+                                         const BatchArguments& arguments)
+{
+    std::vector<const ParameterRule*> rules;
+    for (const auto& rule : parameter_rules)
+        rules.push_back(&rule);
+    rules.push_back(&zoom_rule);
+    for (const ParameterRule* rule : rules) {
+        if (given(arguments, rule->key))
+            continue;
+        const std::string& text = values.*rule->text;
+        const std::string name =
+            "the settings file " + path + ": " + std::string(rule->key) + "=" + text;
+        if (auto problem = parameter_error(*rule, trimmed(text), name, false))
+            return UsageError{*problem};
+    }
+    return std::nullopt;
 }
 
 std::string default_target(const std::string& source, const std::string& folder)

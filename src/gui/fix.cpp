@@ -45,9 +45,10 @@ void run_fix(FixContext& fix)
                         Icon::error);
         return;
     }
-    if (path_exists(target) && !dialogs.confirm(fix.owner, replace_question(target), "Confirm"))
+    const bool replace = path_exists(target);
+    if (replace && !dialogs.confirm(fix.owner, replace_question(target), "Confirm"))
         return;
-    fix.progress.reset();
+    fix.progress.reset(replace);
     fix.cancel_flag = false;
     fix.progress.exec();
 }

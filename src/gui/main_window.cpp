@@ -251,6 +251,13 @@ void MainWindow::load_video_file(const std::string& path)
         env_.dialogs->message(this, "File load error! " + code, "", Icon::error);
         return;
     }
+    // Audio alone (or a cover picture) has no frame to show or to steady.
+    if (media_.no_video) {
+        media_.clear();
+        env_.dialogs->message(this, "The file has no video stream to stabilize.", "Error",
+                              Icon::error);
+        return;
+    }
     media_.filename = path;
     file_label_->setText(to_qstring(path));
     file_label_->adjustSize();

@@ -1,6 +1,7 @@
 #include "options_dialog.h"
 
 #include "core/settings/parameter_rules.h"
+#include "core/text/trim.h"
 #include "error_report.h"
 #include "gui/widgets/fonts.h"
 #include "system/dialogs.h"
@@ -263,7 +264,7 @@ Parameters OptionsDialog::parameters() const
 {
     Parameters values;
     for (std::size_t i = 0; i < edits_.size(); ++i)
-        values.*rule_of(i).text = from_qstring(edits_[i]->text());
+        values.*rule_of(i).text = trimmed(from_qstring(edits_[i]->text()));
     // The lists hold exactly the values, in order, and nothing else.
     values.optzoom = static_cast<AutoZoom>(std::max(0, optzoom_choice_->currentIndex()));
     values.crop = static_cast<Borders>(std::max(0, crop_choice_->currentIndex()));
@@ -357,12 +358,38 @@ void OptionsDialog::focus_moved(QWidget* old, QWidget* now)
     const auto found = std::find(edits_.begin(), edits_.end(), old);
     if (found == edits_.end() || old == now)
         return;
-    const auto index = static_cast<std::size_t>(found - edits_.begin());
+    check(static_cast<std::size_t>(found - edits_.begin()));
+}
+
+bool OptionsDialog::check(std::size_t index)
+{
     // Stays set when the check refuses the text or cannot read it.
     refused_ = true;
     checking_ = true;
     guarded(*env_.dialogs, [&] { leave(index); });
     checking_ = false;
+    return !refused_;
+}
+
+void OptionsDialog::done(int result)
+{
+    if (checking_)
+        return;
+    // The edit being typed in first, as its leave would; then the others,
+    // which may hold a value the settings file gave.
+    const auto focused = std::find(edits_.begin(), edits_.end(), QApplication::focusWidget());
+    if (focused != edits_.end() && !check(static_cast<std::size_t>(focused - edits_.begin())))
+        return;
+    for (std::size_t i = 0; i < edits_.size(); ++i) {
+        if (edits_.begin() + static_cast<std::ptrdiff_t>(i) == focused)
+            continue;
+        if (!check(i)) {
+            pages_->setCurrentWidget(i < parameter_rules.size() ? general_page_ : borders_page_);
+            edits_[i]->setFocus(Qt::OtherFocusReason);
+            return;
+        }
+    }
+    QDialog::done(result);
 }
 
 bool OptionsDialog::eventFilter(QObject* watched, QEvent* event)

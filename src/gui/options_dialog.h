@@ -33,7 +33,7 @@ class OptionsDialog : public QDialog
     explicit OptionsDialog(Environment& env, QWidget* parent = nullptr);
     ~OptionsDialog() override;
 
-    // The edit texts as they stand, untrimmed, and the choices.
+    // The edit texts without blanks around them, and the choices.
     Parameters parameters() const;
     // Sets the texts unfiltered; an over-long text is kept whole.
     void set_parameters(const Parameters& values);
@@ -42,6 +42,10 @@ class OptionsDialog : public QDialog
     // to its default.
     void confirm();
     void restore_defaults();
+
+    // Every way of closing (OK, the title bar, Alt+F4) checks the edits as
+    // leaving each would; a refused value keeps the window open.
+    void done(int result) override;
 
   protected:
     bool eventFilter(QObject* watched, QEvent* event) override;
@@ -59,6 +63,9 @@ class OptionsDialog : public QDialog
     bool accepts_key(std::size_t index, const QKeyEvent& key);
     // The check as the focus leaves an edit: a refused text keeps the focus there.
     void leave(std::size_t index);
+    // Runs the leave check of one edit; false when it refused the text or
+    // could not read it.
+    bool check(std::size_t index);
     void set_edit_text(std::size_t index, const QString& text);
     void keep_whole(std::size_t index);
 

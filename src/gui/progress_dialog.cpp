@@ -56,8 +56,9 @@ void ProgressDialog::showEvent(QShowEvent* event)
     start_timer_->start();
 }
 
-void ProgressDialog::reset()
+void ProgressDialog::reset(bool may_replace)
 {
+    may_replace_ = may_replace;
     // The last job's estimate must not stand for this one.
     setWindowTitle(QString());
     step_label_->clear();
@@ -85,6 +86,7 @@ void ProgressDialog::start_job()
 void ProgressDialog::run_job()
 {
     JobRequest request{inputs_.media, inputs_.target.file_name, inputs_.parameters()};
+    request.replace = may_replace_;
     AnalysisCache cache(env_.cache_folder);
     StabilizationJob job(env_, std::move(request), inputs_.cancel_flag, *this, &cache);
     bool success = false;

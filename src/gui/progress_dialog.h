@@ -40,7 +40,9 @@ class ProgressDialog final : public QDialog, private JobObserver
     ProgressDialog(Environment& env, JobInputs inputs, QWidget* parent = nullptr);
 
     // An empty caption and label and the gauge at 0, as each job begins.
-    void reset();
+    // may_replace: the user agreed to replace the target that stood there;
+    // one that appears while the job runs is never replaced.
+    void reset(bool may_replace = false);
 
     // Esc and the window manager's close mean Cancel too.
     void reject() override;
@@ -63,6 +65,7 @@ class ProgressDialog final : public QDialog, private JobObserver
     Gauge* gauge_ = nullptr;       // both passes, 0 to 100
     QPushButton* cancel_button_ = nullptr;
     QTimer* start_timer_ = nullptr; // the job starts once the window is on screen
+    bool may_replace_ = false;
 };
 
 } // namespace calm

@@ -1,7 +1,8 @@
 #pragma once
-// SIGINT and SIGTERM for a program without windows: blocked in every thread
-// started after block(), so that the converters' runs are never interrupted,
-// and taken by the main thread in wait().
+// SIGINT, SIGTERM and SIGHUP (a closed terminal, a dropped ssh) for a
+// program without windows: blocked in every thread started after block(), so
+// that the converters' runs are never interrupted, and taken by the main
+// thread in wait().
 
 #include <optional>
 
@@ -10,7 +11,7 @@ namespace calm {
 class StopSignals
 {
   public:
-    // Blocks both signals in the calling thread and the threads it starts.
+    // Blocks the three in the calling thread and the threads it starts.
     StopSignals();
     // Restores the mask the thread had.
     ~StopSignals();
@@ -24,6 +25,10 @@ class StopSignals
     struct Mask;
     Mask* old_mask_ = nullptr;
 };
+
+// A write to a pipe nobody reads any more (`calmora --fix ... | head`) fails
+// instead of ending the program. Converters started later get the default back.
+void ignore_broken_pipes();
 
 // Whether standard error is a terminal, where progress lines may be rewritten.
 bool stderr_is_terminal();

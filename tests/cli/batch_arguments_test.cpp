@@ -47,6 +47,83 @@ TEST(BatchArguments, DefaultsAndSeveralSources)
     EXPECT_TRUE(a.parameters.empty());
 }
 
+TEST(BatchArguments, BlanksAroundAValueGo)
+{
+    const auto parsed =
+        parse_batch_arguments({"--shakiness", " 7", "--mincontrast= 0.5\t", "--zoom", "-20 ", "a"});
+    ASSERT_TRUE(std::holds_alternative<BatchArguments>(parsed))
+        << std::get<UsageError>(parsed).message;
+    const Parameters p = with_given(Parameters{}, std::get<BatchArguments>(parsed));
+    EXPECT_EQ(p.shakiness, "7");
+    EXPECT_EQ(p.mincontrast, "0.5");
+    EXPECT_EQ(p.zoom, "-20");
+}
+
+TEST(BatchArguments, TheSettingsFilesValuesMeetTheOptionsRules)
+{
+    const std::string file = "/home/u/.config/calmora/calmview.ini";
+    struct Case
+    {
+        const char* shows;
+        Parameters values;
+        Args args;
+        std::optional<std::string> says; // nothing: no error
+    };
+    auto with = [](std::string Parameters::*field, const char* text) {
+        Parameters p;
+        p.*field = text;
+        return p;
+    };
+    const Case cases[] = {
+        {"the defaults", {}, {"a.mp4"}, std::nullopt},
+        {"shakiness 0",
+         with(&Parameters::shakiness, "0"),
+         {"a.mp4"},
+         "the settings file " + file +
+             ": shakiness=0: Shakiness accepts an integer in the range "
+             "1-10 !"},
+        {"a decimal comma",
+         with(&Parameters::mincontrast, "0,3"),
+         {"a.mp4"},
+         "the settings file " + file +
+             ": mincontrast=0,3: Mincontrast accepts a floating point value in the range 0-1 !"},
+        {"letters",
+         with(&Parameters::smoothing, "abc"),
+         {"a.mp4"},
+         "the settings file " + file +
+             ": smoothing=abc: Smoothing accepts an integer more than "
+             "-1 !"},
+        {"a blank inside",
+         with(&Parameters::stepsize, "1 0"),
+         {"a.mp4"},
+         "the settings file " + file + ": stepsize=1 0: Stepsize accepts an integer more than 0 !"},
+        {"hex, which the converter reads otherwise",
+         with(&Parameters::accuracy, "0xA"),
+         {"a.mp4"},
+         "the settings file " + file +
+             ": accuracy=0xA: Accuracy accepts an integer in the range "
+             "1-15 !"},
+        {"longer than typing allows, as the window keeps it",
+         with(&Parameters::mincontrast, "0.123456"),
+         {"a.mp4"},
+         std::nullopt},
+        {"a bad value the command line replaces",
+         with(&Parameters::shakiness, "0"),
+         {"--shakiness", "4", "a.mp4"},
+         std::nullopt},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.shows);
+        const auto parsed = parse_batch_arguments(c.args);
+        ASSERT_TRUE(std::holds_alternative<BatchArguments>(parsed));
+        const auto error = settings_error(c.values, file, std::get<BatchArguments>(parsed));
+        ASSERT_EQ(error.has_value(), c.says.has_value()) << (error ? error->message : "");
+        if (error) {
+            EXPECT_EQ(error->message, *c.says);
+        }
+    }
+}
+
 TEST(BatchArguments, UsageErrorsNameTheRule)
 {
     struct Case
@@ -72,6 +149,8 @@ TEST(BatchArguments, UsageErrorsNameTheRule)
         {{"--mincontrast", "0.1.", "a.mp4"}, "range 0-1"},
         {{"--mincontrast", ".", "a.mp4"}, "range 0-1"},
         {{"--smoothing", "-1", "a.mp4"}, "Smoothing accepts an integer more than -1 !"},
+        {{"--smoothing", "1 0", "a.mp4"}, "Smoothing accepts an integer more than -1 !"},
+        {{"--shakiness", " ", "a.mp4"}, "--shakiness needs a value"},
         {{"--smoothing", "", "a.mp4"}, "--smoothing needs a value"},
         {{"--smoothing"}, "--smoothing needs a value"},
         {{"--zoom", "101", "a.mp4"}, "range -100 to 100"},

@@ -66,8 +66,9 @@ struct Sandbox
                 "XDG_RUNTIME_DIR=" + runtime().string()};
     }
 
-    // Runs `calmora --fix args` in the clips folder, stderr into a file.
-    pid_t start(const std::vector<std::string>& args, const fs::path& err) const
+    // Runs `calmora --fix args` in the clips folder, stderr into a file, or
+    // into err_pipe when it is given.
+    pid_t start(const std::vector<std::string>& args, const fs::path& err, int err_pipe = -1) const
     {
         std::vector<std::string> argv{CALM_PROGRAM_PATH, "--fix"};
         argv.insert(argv.end(), args.begin(), args.end());
@@ -85,7 +86,9 @@ struct Sandbox
         const pid_t pid = ::fork();
         if (pid == 0) {
             const int null_fd = ::open("/dev/null", O_RDWR);
-            const int err_fd = ::open(err_name.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0600);
+            const int err_fd = err_pipe >= 0
+                                   ? err_pipe
+                                   : ::open(err_name.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0600);
             if (null_fd < 0 || err_fd < 0 || ::chdir(folder.c_str()) != 0)
                 ::_exit(126);
             ::dup2(null_fd, 0);
@@ -264,8 +267,12 @@ TEST(Batch, AnExistingTargetIsSkippedUntouchedUnlessOverwriteIsGiven)
     EXPECT_NE(skipped.err.find("a.mp4: "), std::string::npos) << skipped.err;
     EXPECT_TRUE(has_line(skipped.err, "1 clip: 0 succeeded, 0 failed, 1 skipped")) << skipped.err;
 
+    const fs::perms shared = fs::perms::owner_read | fs::perms::owner_write |
+                             fs::perms::group_read | fs::perms::group_write;
+    fs::permissions(target, shared);
     const auto replaced = box.fix({"--overwrite", "a.mp4"});
     EXPECT_EQ(replaced.status, 0) << replaced.err;
+    EXPECT_EQ(fs::status(target).permissions(), shared) << "the replaced file's mode stays";
     EXPECT_TRUE(has_line(replaced.err, "1 clip: 1 succeeded, 0 failed, 0 skipped")) << replaced.err;
     EXPECT_EQ(test::probe_video(target).width, 320);
     EXPECT_LT(2 * motion(target), motion(box.clips() / "a.mp4"));
@@ -277,6 +284,21 @@ TEST(Batch, AnExistingTargetIsSkippedUntouchedUnlessOverwriteIsGiven)
     EXPECT_NE(again.err.find("\na-steady.mp4: "), std::string::npos) << again.err;
     EXPECT_TRUE(has_line(again.err, "2 clips: 1 succeeded, 1 failed, 0 skipped")) << again.err;
     EXPECT_FALSE(fs::exists(box.clips() / "a-steady-steady.mp4"));
+}
+
+// "link/../a.mp4" is a.mp4 beside the folder the link points to, as every
+// other program reads the name.
+TEST(Batch, ANameThroughALinkAndDotDotIsTheFileTheKernelFinds)
+{
+    Sandbox box;
+    fs::create_directories(box.clips() / "trip" / "day1");
+    ASSERT_TRUE(test::make_shaky_clip(box.clips() / "trip" / "a.mp4", small_clip()));
+    fs::create_directory_symlink("trip/day1", box.clips() / "link");
+
+    const auto ran = box.fix({"link/../a.mp4"});
+    EXPECT_EQ(ran.status, 0) << ran.err;
+    EXPECT_TRUE(fs::exists(box.clips() / "trip" / "a-steady.mp4"));
+    EXPECT_FALSE(fs::exists(box.clips() / "a-steady.mp4"));
 }
 
 struct StopCase
@@ -316,7 +338,90 @@ TEST_P(BatchStop, ASignalDuringTheTransformLeavesNothingBehind)
 }
 
 INSTANTIATE_TEST_SUITE_P(Signals, BatchStop,
-                         ::testing::Values(StopCase{SIGINT, 130}, StopCase{SIGTERM, 143}));
+                         ::testing::Values(StopCase{SIGINT, 130}, StopCase{SIGTERM, 143},
+                                           StopCase{SIGHUP, 129}));
+
+// `calmora --fix a.mp4 b.mp4 2>&1 | head -3`: the reader goes away mid-batch.
+TEST(Batch, AStandardErrorNobodyReadsEndsTheReportNotTheWork)
+{
+    Sandbox box;
+    ASSERT_TRUE(test::make_shaky_clip(box.clips() / "a.mp4", small_clip()));
+    ASSERT_TRUE(test::make_shaky_clip(box.clips() / "b.mp4", small_clip()));
+    int ends[2];
+    ASSERT_EQ(::pipe2(ends, O_CLOEXEC), 0);
+    const pid_t pid = box.start({"a.mp4", "b.mp4"}, {}, ends[1]);
+    ::close(ends[1]);
+    const bool transforming = test::wait_until(
+        [&] { return !temporaries_in(box.clips()).empty() && !box.converters().empty(); }, 60000);
+    char head[256];
+    const auto got = ::read(ends[0], head, sizeof head);
+    ::close(ends[0]);
+    const int status = Sandbox::wait_status(pid);
+    ASSERT_TRUE(transforming);
+    EXPECT_GT(got, 0) << "the report began";
+
+    EXPECT_EQ(status, 0) << "the batch went on and succeeded";
+    for (const char* name : {"a", "b"}) {
+        const fs::path target = box.clips() / (std::string(name) + "-steady.mp4");
+        ASSERT_TRUE(fs::exists(target)) << target;
+        EXPECT_LT(2 * motion(target), motion(box.clips() / (std::string(name) + ".mp4")));
+    }
+    EXPECT_TRUE(temporaries_in(box.clips()).empty());
+    EXPECT_TRUE(test::file_names_in(box.runtime()).empty());
+}
+
+TEST(Batch, EachRunSweepsWhatADeadRunLeft)
+{
+    Sandbox box;
+    ASSERT_TRUE(test::make_shaky_clip(box.clips() / "a.mp4", small_clip()));
+    ASSERT_TRUE(test::make_shaky_clip(box.clips() / "b.mp4", small_clip()));
+    const pid_t pid = box.start({"a.mp4"}, box.root / "stderr.txt");
+    const bool transforming = test::wait_until(
+        [&] { return !temporaries_in(box.clips()).empty() && !box.converters().empty(); }, 60000);
+    // Nothing can clean up after SIGKILL.
+    ::kill(pid, SIGKILL);
+    Sandbox::wait_status(pid);
+    ASSERT_TRUE(transforming);
+    ASSERT_TRUE(test::wait_until([&] { return box.converters().empty(); }, 10000));
+    ASSERT_FALSE(temporaries_in(box.clips()).empty());
+    ASSERT_FALSE(test::file_names_in(box.runtime()).empty());
+
+    const auto ran = box.fix({"b.mp4"});
+    EXPECT_EQ(ran.status, 0) << ran.err;
+    EXPECT_TRUE(temporaries_in(box.clips()).empty()) << "the dead run's temporary output";
+    EXPECT_TRUE(test::file_names_in(box.runtime()).empty()) << "the dead run's job folder";
+    EXPECT_FALSE(fs::exists(box.clips() / "a-steady.mp4"));
+    EXPECT_TRUE(fs::exists(box.clips() / "b-steady.mp4"));
+}
+
+// Both decide that the target is free long before they write it.
+TEST(Batch, TwoRunsOnOneTargetNeitherReplacesTheOther)
+{
+    Sandbox box;
+    ASSERT_TRUE(test::make_shaky_clip(box.clips() / "a.mp4", small_clip()));
+    test::ClipSpec small = small_clip();
+    small.width = 160;
+    small.height = 120;
+    ASSERT_TRUE(test::make_shaky_clip(box.clips() / "b.mp4", small));
+    const fs::path target = box.clips() / "steady.mp4";
+    const pid_t a = box.start({"-o", target.string(), "a.mp4"}, box.root / "a.txt");
+    const pid_t b = box.start({"-o", target.string(), "b.mp4"}, box.root / "b.txt");
+    const int status_a = Sandbox::wait_status(a);
+    const int status_b = Sandbox::wait_status(b);
+    const std::string err_a = test::read_file(box.root / "a.txt");
+    const std::string err_b = test::read_file(box.root / "b.txt");
+
+    ASSERT_EQ(std::set<int>({status_a, status_b}), std::set<int>({0, 1})) << err_a << err_b;
+    const bool a_won = status_a == 0;
+    const std::string& lost = a_won ? err_b : err_a;
+    EXPECT_TRUE(has_line(lost, "1 clip: 0 succeeded, 0 failed, 1 skipped")) << lost;
+    EXPECT_NE(lost.find(target.string() + " appeared while the job ran and was not replaced"),
+              std::string::npos)
+        << lost;
+    EXPECT_EQ(test::probe_video(target).width, a_won ? 320 : 160) << "the first one stays";
+    EXPECT_TRUE(temporaries_in(box.clips()).empty());
+    EXPECT_TRUE(test::file_names_in(box.runtime()).empty());
+}
 
 TEST(Batch, ThePipelinedBatchWritesTheSameFramesAsOnePassAtATime)
 {
@@ -375,6 +480,40 @@ TEST(Batch, AUsageErrorEndsBeforeAnyWork)
     EXPECT_EQ(test::file_names_in(box.clips()), std::vector<std::string>{"a.mp4"});
     EXPECT_TRUE(test::file_names_in(box.runtime()).empty());
     EXPECT_TRUE(test::file_names_in(box.root / "cache").empty());
+}
+
+TEST(Batch, ABadValueInTheSettingsFileIsAUsageErrorBeforeAnyClip)
+{
+    Sandbox box;
+    ASSERT_TRUE(test::make_shaky_clip(box.clips() / "a.mp4", small_clip()));
+    const fs::path settings = box.root / "config" / "calmora" / "calmview.ini";
+    fs::create_directories(settings.parent_path());
+    const struct
+    {
+        const char* line;
+        const char* says;
+    } cases[] = {
+        {"shakiness=0", ": shakiness=0: Shakiness accepts an integer in the range 1-10 !"},
+        {"mincontrast=0,3", ": mincontrast=0,3: Mincontrast accepts a floating point value"},
+        {"smoothing=abc", ": smoothing=abc: Smoothing accepts an integer more than -1 !"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.line);
+        test::write_file(settings, std::string("[options]\n") + c.line + "\n");
+        const auto ran = box.fix({"a.mp4"});
+        EXPECT_EQ(ran.status, 2);
+        EXPECT_NE(ran.err.find("the settings file " + settings.string() + c.says),
+                  std::string::npos)
+            << ran.err;
+        EXPECT_EQ(test::file_names_in(box.clips()), std::vector<std::string>{"a.mp4"});
+        EXPECT_TRUE(test::file_names_in(box.runtime()).empty());
+        EXPECT_TRUE(test::file_names_in(box.root / "cache").empty());
+    }
+    // The command line's value stands in for the file's.
+    test::write_file(settings, "[options]\nshakiness=0\n");
+    const auto ran = box.fix({"--shakiness", " 4", "a.mp4"});
+    EXPECT_EQ(ran.status, 0) << ran.err;
+    EXPECT_TRUE(fs::exists(box.clips() / "a-steady.mp4"));
 }
 
 // Every option the program's --help names, "-o" and "--output" alike.

@@ -286,7 +286,7 @@ TEST_F(BadInput, FilesThatAreNoVideosLoadNothing)
     EXPECT_TRUE(test::file_names_in(out).empty());
 }
 
-TEST_F(BadInput, AudioAloneOrNoFramesShowNoFrameOfAnotherVideo)
+TEST_F(BadInput, AFileWithoutVideoIsRefusedWhenLoaded)
 {
     run_converter("-f lavfi -i sine=frequency=440:duration=1 -c:a aac '" +
                   (media / "tone.mp4").string() + "'");
@@ -296,10 +296,12 @@ TEST_F(BadInput, AudioAloneOrNoFramesShowNoFrameOfAnotherVideo)
     {
         const char* shows;
         const char* name;
+        bool dropped;
     } cases[] = {
-        {"an audio-only file", "tone.mp4"},
+        {"an audio-only file from the dialog", "tone.mp4", false},
+        {"an audio-only file dropped", "tone.mp4", true},
         // The converter lists no video stream for it either.
-        {"a video of zero frames", "no frames.mp4"},
+        {"a video of zero frames", "no frames.mp4", false},
     };
     start();
     for (const auto& c : cases) {
@@ -309,22 +311,25 @@ TEST_F(BadInput, AudioAloneOrNoFramesShowNoFrameOfAnotherVideo)
         ASSERT_TRUE(child<ImageView>(*w, "preview")->has_image());
         fake.dialogs.messages.clear();
 
-        open(path);
-        // Loaded as far as the probe went; no frame size, so no preview.
+        if (c.dropped)
+            w->take_drop({path});
+        else
+            open(path);
         ASSERT_EQ(fake.dialogs.messages.size(), 1u);
-        EXPECT_EQ(fake.dialogs.messages[0].text, "'' is not a valid floating point value.");
-        EXPECT_EQ(fake.dialogs.messages[0].caption, "Calmora");
-        EXPECT_EQ(w->media().filename, path);
-        EXPECT_FALSE(child<ImageView>(*w, "preview")->has_image()) << "a frame of the video before";
+        const auto& box = fake.dialogs.messages[0];
+        EXPECT_EQ(box.text, "The file has no video stream to stabilize.");
+        EXPECT_EQ(box.caption, "Error");
+        EXPECT_EQ(box.icon, Icon::error);
+        EXPECT_EQ(box.owner, w);
+        EXPECT_FALSE(w->media().loaded());
         EXPECT_TRUE(w->isEnabled());
 
-        // Nothing to stabilize: said before a target is asked for.
+        // Not loaded, so nothing to fix and no target asked for.
         fake.dialogs.messages.clear();
-        fix((out / "steady.mp4").string());
+        w->fix();
         EXPECT_EQ(fake.dialogs.message_texts(),
-                  std::vector<std::string>{"The file has no video stream to stabilize.\r" + path});
-        EXPECT_EQ(fake.dialogs.save_answers.size(), 1u) << "no target was asked for";
-        fake.dialogs.save_answers.clear();
+                  std::vector<std::string>{"Please load file at first!"});
+        EXPECT_TRUE(fake.dialogs.save_answers.empty() && fake.dialogs.save_seen.empty());
         EXPECT_TRUE(test::file_names_in(out).empty());
     }
 }

@@ -330,7 +330,9 @@ TEST_F(MainWindowTest, TheSliderKeepsTheFocusThroughEveryGrab)
 
 TEST_F(MainWindowTest, NoFrameSizeGivesTheConversionErrorThroughTheReport)
 {
-    fake.script("on *\nout Duration: 00:00:05.00, start: 0.0, bitrate: 100 kb/s\\n\nexit 0\n");
+    // A video stream whose line gives no frame size.
+    fake.script("on *\nout Duration: 00:00:05.00, start: 0.0, bitrate: 100 kb/s\\n"
+                "  Stream #0:0: Video: h264, yuv420p, 25 fps\\n\nexit 0\n");
     open("/v/a.mp4");
     ASSERT_EQ(fake.dialogs.messages.size(), 1u);
     EXPECT_EQ(fake.dialogs.messages[0].text, "'' is not a valid floating point value.");

@@ -77,7 +77,7 @@ TEST_F(SettingsFile, SaveTrimsAndKeepsTheRestOfTheFile)
                            "\n[other]\nshakiness=2\n");
     OptionsDialog options(fake.env);
     options.set_parameters({" 7\t", "12 ", "  4", "0.5", "3 "});
-    EXPECT_EQ(options.parameters().shakiness, " 7\t") << "the job gets the text untrimmed";
+    EXPECT_EQ(options.parameters().shakiness, "7") << "the job gets the text trimmed";
     write_settings(options.parameters(), path);
     EXPECT_EQ(test::read_file(path),
               "; written by hand\n[window]\nleft=10\n\n[options]\nsmoothing=3\nshakiness=7\n"

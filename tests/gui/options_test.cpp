@@ -210,7 +210,10 @@ TEST_F(OptionsWindow, LeaveChecksReplaceBlanksAndRefuseValuesOutOfRange)
         {"shakiness 1 passes", "shakiness", "1", "1", ""},
         {"shakiness 10 passes", "shakiness", "10", "10", ""},
         {"shakiness 05 passes and stays 05", "shakiness", "05", "05", ""},
-        {"a leading blank is read and kept", "shakiness", " 7", " 7", ""},
+        {"blanks pasted around a value go", "shakiness", " 7\t", "7", ""},
+        {"a blank pasted after a value goes", "stepsize", "4 ", "4", ""},
+        {"a blank inside is refused", "shakiness", "1 0", "1 0", shakiness},
+        {"a blank inside a decimal is refused", "mincontrast", "0. 3", "0. 3", mincontrast},
         {"accuracy 15 passes", "accuracy", "15", "15", ""},
         {"accuracy 16 is refused", "accuracy", "16", "16", accuracy},
         {"stepsize 0 is refused", "stepsize", "0", "0", stepsize},
@@ -263,8 +266,8 @@ TEST_F(OptionsWindow, TextsThatAreNoNumberReachTheErrorReport)
     const Case cases[] = {
         {"letters in shakiness, as from the settings file", "shakiness", "abc",
          "'abc' is not a valid integer value."},
-        {"a trailing blank in stepsize, as from a paste", "stepsize", "4 ",
-         "'4 ' is not a valid integer value."},
+        {"a comma in mincontrast, as from the settings file", "mincontrast", "0,3",
+         "'0,3' is not a valid floating point value."},
         {"letters in mincontrast", "mincontrast", "x", "'x' is not a valid floating point value."},
     };
     for (const auto& c : cases) {
@@ -354,15 +357,54 @@ TEST_F(OptionsWindow, DefaultSetsTheFiveDefaultsOverValuesFromTheFile)
     }
 }
 
-TEST_F(OptionsWindow, TheCloseBoxClosesWithARefusedText)
+TEST_F(OptionsWindow, ClosingByTheTitleBarRunsTheChecksOfOk)
 {
-    QLineEdit* e = edit("shakiness");
-    e->setFocus();
-    e->setText(QStringLiteral("0"));
-    options.close();
-    EXPECT_FALSE(options.isVisible());
-    EXPECT_TRUE(fake.dialogs.messages.empty());
-    EXPECT_EQ(options.parameters().shakiness, "0") << "in force for the job and the save";
+    const std::string shakiness = "Shakiness accepts an integer in the range 1-10 !";
+    struct Case
+    {
+        const char* what;
+        std::string key;
+        std::string text;
+        bool focused; // typed in the edit, else given by the settings file
+        std::string message;
+        QWidget* page;
+    };
+    const Case cases[] = {
+        {"a refused value in the edit being typed in", "shakiness", "0", true, shakiness,
+         child<QWidget>(options, "general_page")},
+        {"a refused value the settings file gave", "shakiness", "0", false, shakiness,
+         child<QWidget>(options, "general_page")},
+        {"a blank inside", "smoothing", "1 0", true, "Smoothing accepts an integer more than -1 !",
+         child<QWidget>(options, "general_page")},
+        {"a refused zoom on the other page", "zoom", "200", false,
+         "Zoom accepts an integer in the range -100 to 100 !",
+         child<QWidget>(options, "borders_page")},
+        {"letters the settings file gave", "mincontrast", "0,3", false,
+         "'0,3' is not a valid floating point value.", child<QWidget>(options, "general_page")},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        options.show();
+        ASSERT_TRUE(QTest::qWaitForWindowActive(&options));
+        reset();
+        put(c.key, c.text);
+        if (c.focused)
+            edit(c.key)->setFocus();
+        // What the title bar's close box and Alt+F4 do.
+        options.close();
+        EXPECT_TRUE(options.isVisible()) << "the window stays open";
+        EXPECT_EQ(fake.dialogs.message_texts(), std::vector<std::string>{c.message});
+        EXPECT_EQ(child<QTabWidget>(options, "pages")->currentWidget(), c.page);
+        EXPECT_EQ(QApplication::focusWidget(), edit(c.key)) << "the focus is on the value";
+
+        // Mended, it closes without a word.
+        fake.dialogs.messages.clear();
+        edit(c.key)->setText(QStringLiteral(" 1 "));
+        options.close();
+        EXPECT_FALSE(options.isVisible());
+        EXPECT_TRUE(fake.dialogs.messages.empty());
+        EXPECT_EQ(text_of(c.key), "1");
+    }
 }
 
 TEST_F(OptionsWindow, EnterAndEscapePressNoButton)

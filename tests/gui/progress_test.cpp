@@ -115,6 +115,34 @@ const std::string good_analysis = progress_line("00:00:05.00") + "sleep 30\n" +
 const std::string good_transform = progress_line("00:00:05.00") + "sleep 30\n" +
                                    progress_line("00:00:10.00") + "touch-last\nexit 0\n";
 
+// The user was asked before a file was replaced; one that appears while the
+// job runs (another program, another copy of this one) never was.
+TEST(Job, ATargetThatAppearsWhileTheJobRunsIsNotReplaced)
+{
+    Rig rig;
+    rig.fake.script(script(good_analysis, progress_line("00:00:05.00") + "touch-last\nsleep 300\n" +
+                                              progress_line("00:00:10.00") + "exit 0\n"));
+    auto* poll = new QTimer(&rig.progress);
+    QObject::connect(poll, &QTimer::timeout, poll, [&rig, poll] {
+        // The transform's converter writes beside the target.
+        if (rig.out_files().empty())
+            return;
+        poll->stop();
+        test::write_file(rig.target(), "someone else's");
+    });
+    poll->start(5);
+    rig.fix(rig.target());
+
+    EXPECT_EQ(rig.successes, 0);
+    EXPECT_EQ(rig.fake.dialogs.message_texts(),
+              std::vector<std::string>{rig.failure_box(
+                  rig.target() + " appeared while the job ran and was not replaced")});
+    EXPECT_EQ(test::read_file(rig.target()), "someone else's");
+    EXPECT_EQ(rig.out_files(), std::vector<std::string>{"steady.mp4"});
+    EXPECT_TRUE(rig.fake.runtime_entries().empty());
+    EXPECT_TRUE(child_processes().empty());
+}
+
 TEST(Job, WritesTheTargetWithBothPassesInItsFolder)
 {
     Rig rig;
@@ -245,8 +273,11 @@ TEST(Job, HandlesTheConvertersOutputChunkByChunk)
          "out ffmpeg: frameinfo.c:38: vsFrameInfoInit: Assert\nsleep 50\n"
          "out ion `width%2==0 && height%2==0' failed.\\n\nsignal 6\n",
          good_transform, 1, "Assertion failed!", 0, ""},
-        {"size= in the previous read only is no progress line",
+        {"a clip's only progress line split over two reads: the output is kept",
          "out frame=1 size=N/A \nsleep 50\nout time=00:00:05.00 bitrate=N/A\\r\nexit 0\n",
+         quiet_transform, 2, std::nullopt, 25, "Analyze 00:00:05.00 ......"},
+        {"size= on a line before is no progress line",
+         "out frame=1 size=N/A\\r\nsleep 50\nout time=00:00:05.00 bitrate=N/A\\r\nexit 0\n",
          quiet_transform, 2, "", 0, ""},
         {"a time beyond the duration shows more than half in the analysis",
          progress_line("00:00:10.20") + "exit 0\n", quiet_transform, 2, std::nullopt, 51,

@@ -221,21 +221,19 @@ TEST(RealFootage, AFileWithoutVideoIsNotStabilized)
         ASSERT_NE(live.w, nullptr);
         const fs::path clip = live.fake.root() / c.file;
         ASSERT_TRUE(LiveProgram::make(c.encode, clip));
-        // Loading goes on as before: the file loads, and its preview, with no
-        // frame size to ask for, ends in the error report.
         live.load(clip);
-        EXPECT_TRUE(live.w->media().loaded());
-        live.fake.dialogs.messages.clear();
-
-        // A converter started now would fail and say something else.
-        fs::remove(live.fake.converter());
-        live.w->fix();
         ASSERT_EQ(live.fake.dialogs.messages.size(), 1u);
         const auto& box = live.fake.dialogs.messages[0];
-        EXPECT_EQ(box.text, "The file has no video stream to stabilize.\r" + clip.string());
+        EXPECT_EQ(box.text, "The file has no video stream to stabilize.");
         EXPECT_EQ(box.caption, "Error");
         EXPECT_EQ(box.icon, Icon::error);
         EXPECT_EQ(box.owner, live.w);
+        EXPECT_FALSE(live.w->media().loaded());
+        live.fake.dialogs.messages.clear();
+
+        live.w->fix();
+        EXPECT_EQ(live.fake.dialogs.message_texts(),
+                  std::vector<std::string>{"Please load file at first!"});
         EXPECT_TRUE(live.fake.dialogs.save_seen.empty()) << "no target is asked for";
         EXPECT_TRUE(test::child_processes().empty());
     }

@@ -153,25 +153,29 @@ PassOutput::Taken PassOutput::take(std::string_view chunk)
 {
     Taken taken;
     taken.failure = failure_text(without_names(previous_ + std::string(chunk), names_));
-    if (taken.failure.empty()) {
-        if (const auto time = progress_time(chunk))
-            taken.progress = progress_step(*time, duration_, pass_);
-    }
-    take_lines(chunk);
+    // A progress line counts once its end has come, in whichever read.
+    auto progress = take_lines(chunk);
+    if (taken.failure.empty())
+        taken.progress = std::move(progress);
     previous_.assign(chunk);
     return taken;
 }
 
-void PassOutput::take_lines(std::string_view chunk)
+std::optional<ProgressStep> PassOutput::take_lines(std::string_view chunk)
 {
+    std::optional<ProgressStep> latest;
     for (char c : chunk) {
         if (c == '\r' || c == '\n') {
+            if (const auto time = progress_time(partial_))
+                if (auto step = progress_step(*time, duration_, pass_))
+                    latest = std::move(step);
             take_line(partial_);
             partial_.clear();
         } else if (partial_.size() < longest_line) {
             partial_ += c;
         }
     }
+    return latest;
 }
 
 void PassOutput::take_line(std::string_view line)

@@ -61,13 +61,15 @@ class PassOutput
     };
     // The failure texts are searched in the previous chunk joined with this
     // one, so a text split between two reads is found, outside the names.
+    // Progress comes from whole lines, however the reads cut them.
     Taken take(std::string_view chunk);
 
     // What a converter that ended with a status other than 0 said last.
     std::string failure_reason(const ExitStatus& status) const;
 
   private:
-    void take_lines(std::string_view chunk);
+    // The step of the last readable progress line this chunk ended.
+    std::optional<ProgressStep> take_lines(std::string_view chunk);
     void take_line(std::string_view line);
 
     Pass pass_;

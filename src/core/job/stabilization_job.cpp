@@ -159,8 +159,10 @@ bool StabilizationJob::transform()
     if (cache_ && !reused_)
         if (const auto cost = measured_transform_cost(analysis_seconds_, elapsed() - started))
             cache_->record_transform_cost(*cost);
-    if (!output.commit(code_))
+    if (!output.commit(code_, request_.replace)) {
+        target_appeared_ = output.target_appeared();
         return false;
+    }
     folder_.reset();
     return true;
 }

@@ -45,6 +45,9 @@ struct JobRequest
     // Steps of niceness below the program's own for the transform's
     // converter: a pipelined batch runs the next clip's analysis beside it.
     int transform_niceness = 0;
+    // A target that stands when the job ends is replaced only when this is
+    // set: the user agreed to replace it.
+    bool replace = true;
 };
 
 class StabilizationJob
@@ -66,6 +69,8 @@ class StabilizationJob
 
     const std::string& code() const { return code_; }
     bool reused_analysis() const { return reused_; }
+    // The job ended without replacing a target that appeared meanwhile.
+    bool target_appeared() const { return target_appeared_; }
 
   private:
     class Pass;
@@ -82,6 +87,7 @@ class StabilizationJob
     std::string code_;
     bool reused_ = false;
     bool analysis_progressed_ = false;
+    bool target_appeared_ = false;
     double analysis_seconds_ = 0;
     std::unique_ptr<JobFolder> folder_;
     std::unique_ptr<TimeLeft> time_left_;

@@ -2,6 +2,7 @@
 
 #include "core/media/video_extensions.h"
 #include "core/text/ascii_case.h"
+#include "system/file_commit.h"
 #include "system/folders.h"
 
 #include <cerrno>
@@ -105,16 +106,20 @@ bool TemporaryOutput::create(std::string& reason)
     return false;
 }
 
-bool TemporaryOutput::commit(std::string& reason)
+bool TemporaryOutput::commit(std::string& reason, bool replace)
 {
-    std::error_code ec;
-    fs::rename(path_, target_, ec);
-    if (ec) {
-        reason = target_ + ": " + ec.message();
+    switch (move_into_place(path_, target_, replace, reason)) {
+    case CommitResult::done:
+        path_.clear();
+        return true;
+    case CommitResult::target_exists:
+        target_appeared_ = true;
+        reason = target_ + " appeared while the job ran and was not replaced";
         return false;
+    case CommitResult::failed:
+        break;
     }
-    path_.clear();
-    return true;
+    return false;
 }
 
 void TemporaryOutput::discard()

@@ -50,13 +50,18 @@ class TemporaryOutput
     // False, with the reason, when no such file could be made.
     bool create(std::string& reason);
     const std::string& path() const { return path_; }
-    // Replaces the target in one rename; false, with the reason, when it failed.
-    bool commit(std::string& reason);
+    // Puts the file in the target's place in one step; false, with the
+    // reason, when it failed. Without replace a target that stands there
+    // (it may have appeared while the converter wrote) is left alone and
+    // target_appeared() says so.
+    bool commit(std::string& reason, bool replace = true);
+    bool target_appeared() const { return target_appeared_; }
     void discard();
 
   private:
     std::string target_;
     std::string path_;
+    bool target_appeared_ = false;
 };
 
 } // namespace calm

@@ -235,6 +235,50 @@ std::string without_pictures(std::string_view text, const std::vector<VideoStrea
     return kept;
 }
 
+// The description's own lines. The converter prints the file's tags in
+// blocks, each tag deeper than the block's head, and a tag may say anything:
+//   Metadata:
+//     title           : Duration: 09:00:00.00, start: 0, bitrate: 3 kb/s
+//     comment         : shot 1x99999999,
+//                     : and a second line
+// Blank lines (a CR LF gives one) neither open nor close a block.
+std::string own_lines(std::string_view text)
+{
+    std::string own;
+    std::size_t block = npos; // the indent of the open block's head
+    for (const std::string_view line : lines_of(text)) {
+        const std::string_view head = left_trimmed(line);
+        if (head.empty())
+            continue;
+        const std::size_t indent = line.size() - head.size();
+        if (block != npos && indent > block)
+            continue;
+        block = trimmed(head) == "Metadata:" ? indent : npos;
+        own.append(line).append("\n");
+    }
+    return own;
+}
+
+// The first of the lines that starts, after its indent, with `head`; empty
+// when none does.
+std::string_view first_line(std::string_view text, std::string_view head)
+{
+    for (const std::string_view line : lines_of(text))
+        if (starts_with(left_trimmed(line), head))
+            return line;
+    return {};
+}
+
+// The stream lines ("  Stream #0:0: Video: ..."), each with its line break.
+std::string stream_lines(std::string_view text)
+{
+    std::string kept;
+    for (const std::string_view line : lines_of(text))
+        if (starts_with(left_trimmed(line), "Stream #"))
+            kept.append(line).append("\n");
+    return kept;
+}
+
 } // namespace
 
 bool quarter_turned(std::string_view rotation)
@@ -252,12 +296,15 @@ bool quarter_turned(std::string_view rotation)
 
 bool parse_media_description(std::string_view text, MediaInfo& info, std::string& code)
 {
-    const bool has_duration = field_after(text, "Duration: ", ",", info.duration);
-    field_after(text, "bitrate: ", "kb/s", info.bitrate);
-    stream_bit_rates(text, info);
+    // Facts come from the input's duration line and its stream lines only.
+    const std::string own = own_lines(text);
+    const std::string_view duration_line = first_line(own, "Duration: ");
+    const bool has_duration = field_after(duration_line, "Duration: ", ",", info.duration);
+    field_after(duration_line, "bitrate: ", "kb/s", info.bitrate);
+    stream_bit_rates(stream_lines(own), info);
 
-    const auto streams = video_streams(text);
-    frame_size(without_pictures(text, streams), info);
+    const auto streams = video_streams(own);
+    frame_size(stream_lines(without_pictures(own, streams)), info);
     info.pixel_format.clear();
     info.rotation.clear();
     info.no_video = true;

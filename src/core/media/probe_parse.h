@@ -7,7 +7,8 @@
 //   Stream #0:0: Video: h264, yuv420p, 1920x1080 [SAR 1:1], 4987 kb/s, 29.97 fps
 //   Stream #0:1: Audio: aac, 48000 Hz, stereo, 128 kb/s
 //
-// and leaves everything else of the converter's console text alone.
+// and leaves everything else of the converter's console text alone, above
+// all the file's own tags, printed in "Metadata:" blocks, whatever they say.
 
 #include "media_info.h"
 

@@ -3,6 +3,7 @@
 #include "core/text/numbers.h"
 #include "core/text/trim.h"
 
+#include <algorithm>
 #include <limits>
 
 namespace calm {
@@ -58,9 +59,16 @@ bool accepts_typed(const ParameterRule& rule, char32_t c, std::string_view curre
 
 LeaveResult leave_check(const ParameterRule& rule, const std::string& text)
 {
-    LeaveResult result{text};
-    if (trimmed(text).empty())
+    // Blanks around a pasted value go; one inside ("1 0") would cut the
+    // converter's filter argument in two, so it is refused.
+    LeaveResult result{std::string(trimmed(text))};
+    if (result.text.empty())
         result.text = std::string(rule.blank_text);
+    if (std::any_of(result.text.begin(), result.text.end(),
+                    [](char c) { return static_cast<unsigned char>(c) <= ' '; })) {
+        result.refused = true;
+        return result;
+    }
     if (rule.decimal) {
         // A lone "." is no number and no value a converter filter could be
         // given: the range message says what the edit wants.

@@ -59,11 +59,11 @@ struct LeaveResult
     bool refused = false;
 };
 
-// The leave check: a text that is blank after trimming becomes the rule's
-// blank text; the text as it then stands (untrimmed) is read as the
-// parameter's number and tested against the range. A text that is no number
-// throws ConversionError with the user's message; a lone "." or "-", which
-// typing can leave, is refused.
+// The leave check: the text is trimmed, and an empty one becomes the rule's
+// blank text; it is then read as the parameter's number and tested against
+// the range. A text that is no number throws ConversionError with the
+// user's message; a lone "." or "-", which typing can leave, and a blank
+// inside the text are refused.
 LeaveResult leave_check(const ParameterRule& rule, const std::string& text);
 
 } // namespace calm

@@ -67,7 +67,8 @@ Parameters read_settings(const std::string& path)
 {
     Parameters values;
     for (const auto& rule : parameter_rules)
-        values.*rule.text = read_profile_string(path, section, rule.key, rule.default_text);
+        values.*rule.text =
+            trimmed(read_profile_string(path, section, rule.key, rule.default_text));
     values.zoom = read_zoom(path);
     const Parameters defaults;
     values.optzoom = static_cast<AutoZoom>(

@@ -20,7 +20,8 @@ std::string settings_path(const std::string& folder);
 std::string settings_to_read(const std::string& config_folder, const std::string& program_folder);
 
 // Each key's value, or its default when the file, the section or the key is
-// missing. The five are taken as they stand; zoom, optzoom, crop and tripod
+// missing. The five are taken as they stand but for blanks around them (a
+// quoted value keeps them in the file); zoom, optzoom, crop and tripod
 // read as their default when the value is outside their set.
 Parameters read_settings(const std::string& path);
 

@@ -20,6 +20,7 @@ sigset_t stop_set()
     sigemptyset(&set);
     sigaddset(&set, SIGINT);
     sigaddset(&set, SIGTERM);
+    sigaddset(&set, SIGHUP);
     return set;
 }
 } // namespace
@@ -47,6 +48,15 @@ std::optional<int> StopSignals::wait(int timeout_ms)
         if (errno != EINTR)
             return std::nullopt;
     }
+}
+
+void ignore_broken_pipes()
+{
+    struct sigaction ignore
+    {
+    };
+    ignore.sa_handler = SIG_IGN;
+    sigaction(SIGPIPE, &ignore, nullptr);
 }
 
 bool stderr_is_terminal()

@@ -81,6 +81,62 @@ TEST(ProgressTime, TakesTheTextBeforeTheBlankAndBitrate)
         EXPECT_EQ(progress_time(c.chunk), c.time) << c.shows;
 }
 
+TEST(PassOutput, ProgressComesFromWholeLinesHoweverTheReadsCutThem)
+{
+    const std::string line =
+        "frame=   75 fps=0.0 q=-0.0 size=N/A time=00:00:03.00 bitrate=N/A speed=21.3x\r";
+    struct Case
+    {
+        const char* shows;
+        std::vector<std::string> chunks;
+        std::vector<std::optional<int>> shares; // per chunk
+    };
+    const Case cases[] = {
+        {"one line, one read", {line}, {30}},
+        {"cut inside time=", {line.substr(0, 40), line.substr(40)}, {std::nullopt, 30}},
+        {"cut before its end", {line.substr(0, line.size() - 1), "\r"}, {std::nullopt, 30}},
+        {"one byte a read",
+         [&] {
+             std::vector<std::string> bytes;
+             for (const char c : line)
+                 bytes.emplace_back(1, c);
+             return bytes;
+         }(),
+         [&] {
+             std::vector<std::optional<int>> shares(line.size());
+             shares.back() = 30;
+             return shares;
+         }()},
+        {"two lines in one read: the later one",
+         {"frame= 1 size=N/A time=00:00:01.00 bitrate=N/A\rframe= 2 size=N/A time=00:00:02.00 "
+          "bitrate=N/A\n"},
+         {20}},
+        {"a line not yet ended is not yet progress",
+         {"frame= 1 size=N/A time=00:00:01.00 bitrate=N/A"},
+         {std::nullopt}},
+        {"size= and time= on two lines",
+         {"frame= 1 size=N/A\n", "time=00:00:01.00 bitrate=N/A\r"},
+         {std::nullopt, std::nullopt}},
+        {"an unreadable time does not hide the readable one before it",
+         {"frame= 1 size=N/A time=00:00:01.00 bitrate=N/A\rframe= 2 size=N/A time=N/A "
+          "bitrate=N/A\r"},
+         {10}},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.shows);
+        PassOutput out(Pass::analysis, 10);
+        ASSERT_EQ(c.chunks.size(), c.shares.size());
+        for (std::size_t i = 0; i < c.chunks.size(); ++i) {
+            const auto taken = out.take(c.chunks[i]);
+            EXPECT_EQ(taken.failure, "");
+            ASSERT_EQ(taken.progress.has_value(), c.shares[i].has_value()) << "read " << i;
+            if (taken.progress) {
+                EXPECT_EQ(taken.progress->share, *c.shares[i]) << "read " << i;
+            }
+        }
+    }
+}
+
 TEST(PassOutput, FindsFailureTextsAlsoSplitBetweenTwoReads)
 {
     struct Case

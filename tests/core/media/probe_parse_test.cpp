@@ -102,6 +102,81 @@ TEST(MediaDescription, TheVideoStreamsLineAsOtherConvertersAndFilesWriteIt)
     }
 }
 
+// The converter prints the file's tags before and beside its facts, each tag
+// in a "Metadata:" block, deeper than the block's head; a tag is any text.
+TEST(MediaDescription, TagsThatReadLikeFactsAreNotFacts)
+{
+    const std::string input = "Input #0, matroska,webm, from 'clip.mkv':\n";
+    const std::string facts =
+        "  Duration: 00:00:02.00, start: 0.000000, bitrate: 217 kb/s\n"
+        "  Stream #0:0: Video: h264, yuv420p(progressive), 320x240 [SAR 1:1], 25 fps\n"
+        "  Stream #0:1: Audio: aac (LC), 44100 Hz, mono, fltp, 96 kb/s\n";
+    const test::Described real = {"", true, "00:00:02.00", "217", untouched, "96", "320", "240"};
+    struct Case
+    {
+        const char* shows;
+        std::string text;
+        test::Described want;
+    };
+    const Case cases[] = {
+        {"a title that reads as a duration and a bit rate",
+         input +
+             "  Metadata:\n    title           : Duration: 09:00:00.00, start: 0, bitrate: 3 kb/s\n"
+             "    ENCODER         : Lavf59.27.100\n" +
+             facts,
+         real},
+        {"a title of a duration that is not there",
+         input + "  Metadata:\n    title           : Duration: N/A,\n" + facts, real},
+        {"a comment with frame sizes",
+         input + "  Metadata:\n    COMMENT         : shot 1x99999999, 7x5,\n" + facts, real},
+        {"a stream's title that reads as a stream",
+         input + facts.substr(0, facts.find("  Stream #0:1")) +
+             "    Metadata:\n      title           : Stream #0:5: Video: h264, yuv420p, "
+             "8000x8000, 1 kb/s\n      DURATION        : 00:00:02.000000000\n" +
+             facts.substr(facts.find("  Stream #0:1")),
+         real},
+        {"a tag of many lines, its later lines under the first",
+         input +
+             "  Metadata:\n    comment         : one\n"
+             "                    : Duration: 09:00:00.00, bitrate: 3 kb/s\n"
+             "                    : Stream #0:0: Video: h264, 9000x9000, 1 kb/s\n" +
+             facts,
+         real},
+        {"a tag that turns the stream",
+         input + facts.substr(0, facts.find("  Stream #0:1")) +
+             "    Metadata:\n      comment         : displaymatrix: rotation of -90.00 degrees\n" +
+             facts.substr(facts.find("  Stream #0:1")),
+         real},
+        {"lines ended by CR LF",
+         [&] {
+             std::string crlf;
+             for (const char c : input +
+                                     "  Metadata:\n    title           : Duration: 09:00:00.00, "
+                                     "bitrate: 3 kb/s\n    comment         : 1x99999999, \n" +
+                                     facts) {
+                 if (c == '\n')
+                     crlf += '\r';
+                 crlf += c;
+             }
+             return crlf;
+         }(),
+         real},
+        {"only the tags speak of a duration",
+         input + "  Metadata:\n    title           : Duration: 00:00:05.00, bitrate: 3 kb/s\n",
+         {"", false, untouched, untouched, untouched, untouched, "", ""}},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.shows);
+        MediaInfo info = untouched_record();
+        info.rotation = untouched;
+        std::string code = "caller";
+        EXPECT_EQ(parse_media_description(c.text, info, code), c.want.loads);
+        EXPECT_EQ(code, c.want.loads ? "caller" : "No duration!");
+        expect_record(info, c.want);
+        EXPECT_EQ(info.rotation, "");
+    }
+}
+
 TEST(MediaDescription, OnlyAQuarterTurnEitherWaySwapsTheShownSize)
 {
     const struct

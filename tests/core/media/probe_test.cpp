@@ -3,6 +3,7 @@
 #include "core/media/timecode.h"
 #include "core/text/numbers.h"
 #include "media_descriptions.h"
+#include "run_program.h"
 
 #include <cstdio>
 #include <cstdlib>
@@ -256,6 +257,46 @@ TEST_F(RealConverter, ProbesAFreshlyMadeFile)
     for (const std::string* rate : {&info.bitrate, &info.videobitrate, &info.audiobitrate})
         EXPECT_GT(whole_number(*rate).value_or(0), 0) << "'" << *rate << "'";
     EXPECT_TRUE(child_processes().empty());
+}
+
+// Tags are the file's own text: a title or comment may read like the
+// description's facts, and Debian's ffmpeg prints them before the facts.
+TEST_F(RealConverter, TagsThatReadLikeFactsAreNotTaken)
+{
+    const struct
+    {
+        const char* shows;
+        std::vector<std::string> tags;
+    } cases[] = {
+        {"a long duration, a low bit rate and a tall frame",
+         {"-metadata", "title=Duration: 09:00:00.00, start: 0, bitrate: 3 kb/s", "-metadata",
+          "comment=shot 1x99999999, 7x5,", "-metadata:s:v:0",
+          "title=Stream #0:0: Video: h264, yuv420p, 8000x8000, 1 kb/s"}},
+        {"a duration that is not there", {"-metadata", "title=Duration: N/A,"}},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.shows);
+        const std::string clip = (fake.root() / "tagged.mkv").string();
+        std::vector<std::string> args = {
+            "-hide_banner", "-loglevel", "error",
+            "-nostdin",     "-y",        "-f",
+            "lavfi",        "-i",        "testsrc=size=160x120:rate=25:duration=1",
+            "-c:v",         "libx264",   "-preset",
+            "ultrafast",    "-pix_fmt",  "yuv420p"};
+        args.insert(args.end(), c.tags.begin(), c.tags.end());
+        args.push_back(clip);
+        const auto made = test::run_program(CALM_FFMPEG, args);
+        ASSERT_TRUE(made.ok) << made.err;
+
+        MediaInfo info;
+        std::string code;
+        ASSERT_TRUE(probe_media(code, clip, info, fake.env)) << code;
+        EXPECT_NEAR(seconds_from_clock(info.duration), 1.0, 0.1) << info.duration;
+        EXPECT_EQ(info.width, "160");
+        EXPECT_EQ(info.height, "120");
+        EXPECT_GT(whole_number(info.bitrate).value_or(0), 10) << info.bitrate;
+        EXPECT_EQ(info.videobitrate, "");
+    }
 }
 
 TEST_F(RealConverter, AFileItCannotOpenHasNoDuration)

@@ -18,6 +18,19 @@ TEST_F(SettingsFile, LivesBesideTheProgram)
     EXPECT_EQ(settings_path("/opt/calmora/bin/"), "/opt/calmora/bin/calmview.ini");
 }
 
+TEST_F(SettingsFile, BlanksAroundTheFiveGoEvenInQuotesAndABlankInsideStays)
+{
+    // Left as the file has it, " 7" would reach the converter as "shakiness= 7".
+    test::write_file(path, "[options]\nshakiness=\" 7\"\naccuracy='\t12 '\nstepsize=\"1 0\"\n"
+                           "mincontrast= 0.5 \n");
+    const Parameters p = read_settings(path);
+    EXPECT_EQ(p.shakiness, "7");
+    EXPECT_EQ(p.accuracy, "12");
+    EXPECT_EQ(p.stepsize, "1 0") << "for its check to refuse";
+    EXPECT_EQ(p.mincontrast, "0.5");
+    EXPECT_EQ(p.smoothing, "10");
+}
+
 TEST_F(SettingsFile, BorderAndTripodValuesOutsideTheirSetsReadAsTheDefaults)
 {
     struct Case
