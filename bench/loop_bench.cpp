@@ -16,9 +16,12 @@
 #include "gui/program.h"
 
 #include <QApplication>
+#include <QEventLoop>
 #include <QPushButton>
+#include <QTimer>
 #include <cstdio>
 #include <cstring>
+#include <functional>
 
 using calm::test::child;
 
@@ -92,7 +95,10 @@ int main(int argc, char** argv)
         const int painted_before = view->frames_painted();
         const double cpu_before = own_cpu();
         const auto l0 = Clock::now();
-        pump_until([] { return false; }, looping);
+        // As the program's own loop waits: no polling of ours in the figure.
+        QEventLoop idle;
+        QTimer::singleShot(static_cast<int>(looping * 1000), &idle, &QEventLoop::quit);
+        idle.exec();
         const double wall = seconds_since(l0);
         const double rate = view->loop()->rate;
         shown_ratio.push_back((view->frames_painted() - painted_before) / wall / rate);

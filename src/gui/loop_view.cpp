@@ -42,6 +42,8 @@ void LoopView::show_making()
 void LoopView::play(std::shared_ptr<const SteadyLoop> loop)
 {
     loop_ = std::move(loop);
+    // It covers the still frame now: nothing beneath is painted again each frame.
+    setAttribute(Qt::WA_OpaquePaintEvent, true);
     frame_ = -1;
     last_painted_ = -1;
     painted_ = 0;
@@ -56,6 +58,7 @@ void LoopView::play(std::shared_ptr<const SteadyLoop> loop)
 void LoopView::stop()
 {
     timer_->stop();
+    setAttribute(Qt::WA_OpaquePaintEvent, false);
     loop_.reset();
     before_ = QImage();
     after_ = QImage();

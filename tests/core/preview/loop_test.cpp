@@ -229,16 +229,23 @@ TEST(SteadyLoopFrames, PlanarFramesBecomeTheirColours)
     }
 }
 
-TEST(SteadyLoopMaking, AFailedRunGivesTheConvertersReasonAndLeavesNoFiles)
+// A 4 s loop of 160 x 120 frames made in folder.
+LoopRequest small_request(const fs::path& folder)
 {
-    test::FakeConverter fake;
-    const fs::path folder = fake.root() / "view";
     fs::create_directories(folder);
     LoopRequest request;
     request.media = clip("320", "240");
     request.window = {0, 4};
     request.size = {160, 120, 100};
     request.folder = folder.string() + "/";
+    return request;
+}
+
+TEST(SteadyLoopMaking, AFailedRunGivesTheConvertersReasonAndLeavesNoFiles)
+{
+    test::FakeConverter fake;
+    const fs::path folder = fake.root() / "view";
+    const LoopRequest request = small_request(folder);
     const struct
     {
         const char* shows;
@@ -275,12 +282,7 @@ TEST(SteadyLoopMaking, ASetCancelFlagEndsAConverterThatNeverEnds)
     test::FakeConverter fake;
     fake.script("on *\ntouch before.yuv\nhang\n");
     const fs::path folder = fake.root() / "view";
-    fs::create_directories(folder);
-    LoopRequest request;
-    request.media = clip("320", "240");
-    request.window = {0, 4};
-    request.size = {160, 120, 100};
-    request.folder = folder.string() + "/";
+    const LoopRequest request = small_request(folder);
     std::atomic<bool> cancel{false};
     SteadyLoop loop;
     std::string code;
