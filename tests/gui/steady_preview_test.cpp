@@ -254,11 +254,14 @@ TEST(SteadyPreview, TurningItOffEndsTheConverterAtOnceAndShowsTheStillFrame)
     ASSERT_TRUE(test::wait_until([&] { return test::child_processes().size() == 1; }));
     EXPECT_TRUE(rig.view()->making());
     EXPECT_TRUE(rig.w->isEnabled());
+    // Drops and presses still reach the preview beneath.
+    auto* preview = child<ImageView>(*rig.w, "preview");
+    EXPECT_EQ(preview->parentWidget()->childAt(preview->geometry().center()), preview);
 
     rig.button()->click();
     EXPECT_TRUE(test::child_processes().empty()) << "ended at once, not in a while";
     EXPECT_FALSE(rig.view()->isVisible());
-    EXPECT_TRUE(child<ImageView>(*rig.w, "preview")->isVisible());
+    EXPECT_TRUE(preview->isVisible());
     EXPECT_TRUE(rig.fake.dialogs.messages.empty());
 }
 
