@@ -6,6 +6,7 @@
 #include "core/media/probe.h"
 #include "core/media/timecode.h"
 #include "core/media/video_extensions.h"
+#include "core/preview/loop_plan.h"
 #include "core/settings/settings_file.h"
 #include "core/text/numbers.h"
 #include "error_report.h"
@@ -13,9 +14,11 @@
 #include "gui/widgets/fonts.h"
 #include "gui/widgets/image_view.h"
 #include "gui/widgets/slider.h"
+#include "loop_view.h"
 #include "options_dialog.h"
 #include "preview.h"
 #include "progress_dialog.h"
+#include "steady_preview.h"
 #include "text.h"
 
 #include <QCloseEvent>
@@ -28,6 +31,7 @@
 #include <QPainter>
 #include <QPushButton>
 #include <QScreen>
+#include <QShortcut>
 #include <QTimer>
 #include <QWindow>
 #include <limits>
@@ -114,7 +118,11 @@ MainWindow::MainWindow(Environment& env) : QMainWindow(nullptr), env_(env)
     connect(report_timer_, &QTimer::timeout, this, &MainWindow::report_success);
 }
 
-MainWindow::~MainWindow() = default;
+MainWindow::~MainWindow()
+{
+    // Before the view it plays in goes.
+    delete steady_;
+}
 
 void MainWindow::create_controls(QWidget* client)
 {
@@ -153,9 +161,32 @@ void MainWindow::create_controls(QWidget* client)
     fix_button_->setGeometry(186, 262, 112, 32);
     connect(fix_button_, &QPushButton::clicked, this, &MainWindow::fix);
 
+    // Its left edge under the load button's, as tall as Fix.
+    steady_button_ = new QPushButton(QStringLiteral("Steady preview"), client);
+    steady_button_->setObjectName(QStringLiteral("steady_button"));
+    steady_button_->setCheckable(true);
+    steady_button_->setEnabled(false);
+    steady_button_->setGeometry(10, 262, 159, 32);
+    connect(steady_button_, &QPushButton::toggled, this,
+            [this](bool on) { guarded(*env_.dialogs, [this, on] { set_steady(on); }); });
+    // The whole window's, so it works while the slider has the focus.
+    auto* steady_key = new QShortcut(QKeySequence(Qt::Key_S), this);
+    steady_key->setObjectName(QStringLiteral("steady_key"));
+    connect(steady_key, &QShortcut::activated, this, [this] {
+        if (steady_button_->isEnabled())
+            steady_button_->toggle();
+    });
+
+    loop_view_ = new LoopView(preview_panel_);
+    loop_view_->setObjectName(QStringLiteral("loop_view"));
+    loop_view_->setGeometry(preview_->geometry());
+    steady_ = new SteadyPreview(env_, *loop_view_);
+    steady_->on_failure = [this](const std::string& reason) { loop_failed(reason); };
+
     setTabOrder(preview_, time_slider_);
     setTabOrder(time_slider_, fix_button_);
-    setTabOrder(fix_button_, load_button_);
+    setTabOrder(fix_button_, steady_button_);
+    setTabOrder(steady_button_, load_button_);
 }
 
 void MainWindow::create_menu()
@@ -201,6 +232,7 @@ void MainWindow::read_settings()
 
 void MainWindow::closeEvent(QCloseEvent* event)
 {
+    steady_button_->setChecked(false);
     // A settings file that cannot be written is reported; the window closes all the same.
     guarded(*env_.dialogs, [this] { write_settings(); });
     event->accept();
@@ -243,6 +275,14 @@ void MainWindow::load_video()
 void MainWindow::load_video_file(const std::string& path)
 {
     BusyWindow busy(*this, Qt::BusyCursor);
+    // The loop of the file loaded before must not outlive it; the button
+    // follows what this load leaves loaded, however it ends.
+    steady_->stop();
+    struct ButtonUpdate
+    {
+        MainWindow& w;
+        ~ButtonUpdate() { w.update_steady_button(); }
+    } button_update{*this};
     media_.clear();
     std::string code;
     // A probe that ran out of time would only wait as long again.
@@ -312,6 +352,56 @@ void MainWindow::show_preview()
     if (!have_folder || !grab_preview(code, media_.filename, seek, media_, *preview_, env_,
                                       preview_file(preview_folder_.path())))
         env_.dialogs->message(this, "Preview error! " + code, "", Icon::error);
+    remake_loop();
+}
+
+void MainWindow::update_steady_button()
+{
+    const bool possible = loop_possible(media_);
+    if (!possible)
+        steady_button_->setChecked(false);
+    steady_button_->setEnabled(possible);
+}
+
+void MainWindow::set_steady(bool on)
+{
+    if (on)
+        remake_loop();
+    else
+        steady_->stop();
+}
+
+void MainWindow::remake_loop()
+{
+    if (!steady_button_->isChecked())
+        return;
+    if (!loop_possible(media_)) {
+        steady_button_->setChecked(false);
+        return;
+    }
+    std::string code;
+    if (!preview_folder_.created() &&
+        !create_owned_folder(preview_folder_, env_.runtime_folder, preview_folder_prefix, code)) {
+        loop_failed(code);
+        return;
+    }
+    LoopRequest request;
+    request.media = media_;
+    request.parameters = options_ ? options_->parameters() : Parameters{};
+    request.window = loop_window(seconds_from_clock(media_.duration),
+                                 static_cast<double>(time_slider_->value()) / 100);
+    // In device pixels, each frame fitted into its half of the view.
+    const qreal ratio = loop_view_->devicePixelRatioF();
+    request.size = loop_size(media_, static_cast<int>((loop_view_->width() / 2 - 1) * ratio),
+                             static_cast<int>(loop_view_->height() * ratio));
+    request.folder = preview_folder_.path();
+    steady_->start(std::move(request));
+}
+
+void MainWindow::loop_failed(const std::string& reason)
+{
+    steady_button_->setChecked(false);
+    env_.dialogs->message(this, "Preview error! " + reason, "", Icon::error);
 }
 
 JobInputs MainWindow::job_inputs(std::function<Parameters()> parameters)
@@ -323,8 +413,8 @@ JobInputs MainWindow::job_inputs(std::function<Parameters()> parameters)
 void MainWindow::show_options()
 {
     guarded(*env_.dialogs, [this] {
-        if (options_)
-            options_->exec();
+        if (options_ && options_->exec() == QDialog::Accepted)
+            remake_loop();
     });
 }
 
@@ -345,6 +435,7 @@ void MainWindow::end_program()
 {
     // The passes read the flag on every turn, so a job stops and cleans up.
     cancel_flag_ = true;
+    steady_->stop();
     // Told first, so that nothing modal the close may bring up (a settings
     // file that cannot be written) holds the program: nobody may be there to
     // answer it. exit(), not quit(): quit() only asks the windows to close.
@@ -355,6 +446,8 @@ void MainWindow::end_program()
 void MainWindow::fix()
 {
     guarded(*env_.dialogs, [this] {
+        // The job's converter never runs beside the loop's.
+        steady_button_->setChecked(false);
         FixContext fix{env_, this, media_, save_dialog_, cancel_flag_, *progress_};
         run_fix(fix);
     });

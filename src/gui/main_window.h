@@ -27,6 +27,8 @@ namespace calm {
 
 class ImageView;
 struct JobInputs;
+class LoopView;
+class SteadyPreview;
 class Slider;
 class AboutDialog;
 class OptionsDialog;
@@ -60,6 +62,12 @@ class MainWindow final : public QMainWindow
     // Errors go on to the caller.
     void show_preview();
 
+    // The steady preview on or off, as its button and the key S turn it.
+    void set_steady(bool on);
+    // A steady preview that is on is made anew for the slider's time, the
+    // options' parameters and the loaded file; one that cannot be turned off.
+    void remake_loop();
+
     // Probe, record, label, slider, first preview. Errors go on to the caller.
     void load_video_file(const std::string& path);
     // Files dropped on the preview, in order.
@@ -85,6 +93,8 @@ class MainWindow final : public QMainWindow
     void read_settings();
     void write_settings();
     void start_move();
+    void update_steady_button();
+    void loop_failed(const std::string& reason);
 
     Environment& env_;
     MediaInfo media_;
@@ -100,6 +110,9 @@ class MainWindow final : public QMainWindow
     PrivateFolder preview_folder_;    // holds the frame file; gone with the window
     Slider* time_slider_ = nullptr;   // hundredths of a second
     QPushButton* fix_button_ = nullptr;
+    QPushButton* steady_button_ = nullptr; // checkable: the before-and-after loop
+    LoopView* loop_view_ = nullptr;        // over the preview while the loop is on
+    SteadyPreview* steady_ = nullptr;
     QTimer* report_timer_ = nullptr; // the success report, once the progress window is gone
     QAction* load_action_ = nullptr;
     QAction* options_action_ = nullptr;

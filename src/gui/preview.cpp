@@ -1,8 +1,8 @@
 #include "preview.h"
 
 #include "core/converter/runner.h"
-#include "core/job/pass_output.h"
 #include "core/media/probe_parse.h"
+#include "core/preview/preview_use.h"
 #include "core/text/numbers.h"
 #include "gui/widgets/image_view.h"
 
@@ -16,31 +16,6 @@
 namespace calm {
 
 namespace {
-
-// Its output matters only when the converter fails: its last line of its
-// own ("/v/clip.mp4: No such file or directory") then says why.
-class PreviewUse final : public ConverterUse
-{
-  public:
-    int digit() const override { return 2; }
-    bool time_limited() const override { return true; }
-    Verdict chunk(std::string_view chunk, std::string&) override
-    {
-        output_.take(chunk);
-        return Verdict::go_on;
-    }
-    bool ended(const ExitStatus& status, std::string&) override
-    {
-        status_ = status;
-        return true;
-    }
-    bool failed() const { return !status_.clean(); }
-    std::string reason() const { return output_.failure_reason(status_); }
-
-  private:
-    PassOutput output_{Pass::analysis, 0};
-    ExitStatus status_;
-};
 
 // A folder where the frame cannot be made is named before the converter runs;
 // the converter itself would only say that its write failed.

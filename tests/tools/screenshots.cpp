@@ -1,9 +1,10 @@
 // Takes the README's screenshots from the real windows: the main window
-// with a loaded preview, both pages of the options window, and the progress window while
-// a job runs. Run it through scripts/screenshots.sh (under Xvfb).
-// Usage: calm_screenshots <sample clip> <output folder>
+// with a loaded preview, the steady preview playing, both pages of the options window, and the
+// progress window while a job runs. Run it through scripts/screenshots.sh (under Xvfb). Usage:
+// calm_screenshots <sample clip> <output folder>
 
 #include "child.h"
+#include "gui/loop_view.h"
 #include "gui/main_window.h"
 #include "gui/options_dialog.h"
 #include "gui/program.h"
@@ -12,6 +13,7 @@
 #include "recording_dialogs.h"
 
 #include <QApplication>
+#include <QPushButton>
 #include <QTabWidget>
 #include <QTimer>
 #include <cstdio>
@@ -74,6 +76,16 @@ int main(int argc, char** argv)
     main.load_video_file(clip.string());
     settle(300);
     bool ok = save(&main, out / "main-window.png");
+
+    // The steady preview, grabbed once its loop has played a while.
+    auto* steady = child<QPushButton>(main, "steady_button");
+    steady->click();
+    auto* loop = child<calm::LoopView>(main, "loop_view");
+    for (int waited = 0; !loop->playing() && steady->isChecked() && waited < 30000; waited += 50)
+        settle(50);
+    settle(700);
+    ok = loop->playing() && save(&main, out / "steady-preview.png") && ok;
+    steady->click();
 
     program->options->show();
     settle(300);

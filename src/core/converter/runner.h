@@ -30,7 +30,7 @@ class ConverterUse
   public:
     virtual ~ConverterUse() = default;
     virtual int digit() const = 0;
-    // A set flag ends the run at the start of the next turn (passes only).
+    // A set flag ends the run at the start of the next turn (the passes, the steady preview).
     virtual const std::atomic<bool>* cancel_flag() const { return nullptr; }
     // A use that must answer within the environment's answer limit: past it
     // the converter is ended as on Cancel and the code says so.

@@ -19,14 +19,6 @@ bool odd(const std::string& size)
     return n && *n % 2 != 0;
 }
 
-// What stands in front of the vid.stab filter, the same in both passes so
-// that both see identical frames.
-std::string prefix_for(const MediaInfo& media)
-{
-    return std::string(needs_even_crop(media) ? even_crop : "") +
-           (needs_planar_frames(media) ? planar_frames : "");
-}
-
 std::string analysis_tripod(const Parameters& parameters)
 {
     return parameters.tripod ? ":tripod=1" : "";
@@ -52,6 +44,25 @@ std::string transform_extras(const Parameters& parameters)
 
 } // namespace
 
+std::string prefix_for(const MediaInfo& media)
+{
+    return std::string(needs_even_crop(media) ? even_crop : "") +
+           (needs_planar_frames(media) ? planar_frames : "");
+}
+
+std::string detect_filter(const Parameters& parameters)
+{
+    return "vidstabdetect=shakiness=" + parameters.shakiness + ":accuracy=" + parameters.accuracy +
+           ":stepsize=" + parameters.stepsize + ":mincontrast=" + parameters.mincontrast +
+           analysis_tripod(parameters) + ":result=calm.trf";
+}
+
+std::string transform_filter(const Parameters& parameters)
+{
+    return "vidstabtransform=input=calm.trf:smoothing=" + parameters.smoothing +
+           transform_extras(parameters) + ",unsharp=5:5:1.0:5:5:0.0";
+}
+
 bool needs_even_crop(const MediaInfo& media)
 {
     return odd(media.width) || odd(media.height);
@@ -59,10 +70,7 @@ bool needs_even_crop(const MediaInfo& media)
 
 std::string analysis_filters(const MediaInfo& media, const Parameters& parameters)
 {
-    return prefix_for(media) + "vidstabdetect=shakiness=" + parameters.shakiness +
-           ":accuracy=" + parameters.accuracy + ":stepsize=" + parameters.stepsize +
-           ":mincontrast=" + parameters.mincontrast + analysis_tripod(parameters) +
-           ":result=calm.trf";
+    return prefix_for(media) + detect_filter(parameters);
 }
 
 bool needs_planar_frames(const MediaInfo& media)
@@ -105,9 +113,7 @@ CommandLine transform_command(const std::string& program, const MediaInfo& media
 {
     const bool same_type =
         ascii_upper(extension_of(output)) == ascii_upper(extension_of(media.filename));
-    const std::string filters =
-        prefix_for(media) + "vidstabtransform=input=calm.trf:smoothing=" + parameters.smoothing +
-        transform_extras(parameters) + ",unsharp=5:5:1.0:5:5:0.0 ";
+    const std::string filters = prefix_for(media) + transform_filter(parameters) + " ";
     CommandLine line(program);
     line.text(" -i ").file(media.filename);
     if (same_type)

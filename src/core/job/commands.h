@@ -38,6 +38,16 @@ bool needs_planar_frames(const MediaInfo& media);
 
 inline constexpr const char* planar_frames = "format=yuv420p,";
 
+// What stands in front of the vid.stab filter (the even crop, the planar
+// conversion), the same in both passes so that both see identical frames.
+std::string prefix_for(const MediaInfo& media);
+
+// The vid.stab filters with every option the parameters give, as both
+// passes and the steady preview run them; the transform is followed by
+// its sharpening.
+std::string detect_filter(const Parameters& parameters);
+std::string transform_filter(const Parameters& parameters);
+
 CommandLine analysis_command(const std::string& program, const MediaInfo& media,
                              const Parameters& parameters);
 

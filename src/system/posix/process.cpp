@@ -60,8 +60,8 @@ int above_stdio(int fd)
 {
     const auto fail = [status_fd] { fail_in_child(status_fd); };
     // The converter dies with the program, however the program ends. The
-    // signal comes when the thread that forked ends; every run starts from
-    // the UI thread, which lives as long as the program.
+    // signal comes when the thread that forked ends; a thread that starts a
+    // run ends (and reaps) its child before it ends itself.
     if (::prctl(PR_SET_PDEATHSIG, SIGKILL) != 0)
         fail();
     // The program died before the line above: nobody is left to read us.

@@ -1,0 +1,301 @@
+#include "core/preview/loop_commands.h"
+#include "core/preview/loop_plan.h"
+#include "core/preview/steady_loop.h"
+#include "core/preview/yuv_frame.h"
+#include "fake_converter.h"
+
+#include <filesystem>
+#include <gtest/gtest.h>
+#include <string>
+#include <thread>
+#include <vector>
+
+namespace calm {
+namespace {
+
+namespace fs = std::filesystem;
+using Args = std::vector<std::string>;
+
+MediaInfo clip(const std::string& width, const std::string& height,
+               const std::string& duration = "00:00:10.00")
+{
+    MediaInfo m;
+    m.filename = "/v/my clip.mp4";
+    m.duration = duration;
+    m.width = width;
+    m.height = height;
+    m.pixel_format = "yuv420p";
+    return m;
+}
+
+TEST(SteadyLoopPlan, TheWindowSpansFourSecondsAroundTheTimeInsideTheClip)
+{
+    const struct
+    {
+        const char* shows;
+        double duration, at, start, length;
+    } cases[] = {
+        {"centred in the middle", 10, 5, 3, 4},
+        {"shifted right at the start", 10, 0.5, 0, 4},
+        {"shifted left at the end", 10, 10, 6, 4},
+        {"the whole of a shorter clip", 2.5, 2, 0, 2.5},
+        {"the whole of a clip of exactly the span", 4, 3, 0, 4},
+    };
+    for (const auto& c : cases) {
+        const LoopWindow w = loop_window(c.duration, c.at);
+        EXPECT_DOUBLE_EQ(w.start, c.start) << c.shows;
+        EXPECT_DOUBLE_EQ(w.length, c.length) << c.shows;
+    }
+}
+
+TEST(SteadyLoopPlan, OnlyALoadedVideoOfHalfASecondOrMoreCanLoop)
+{
+    MediaInfo none;
+    MediaInfo pictures = clip("320", "240");
+    pictures.no_video = true;
+    const struct
+    {
+        const char* shows;
+        MediaInfo media;
+        bool possible;
+    } cases[] = {
+        {"a clip", clip("320", "240"), true},
+        {"half a second", clip("320", "240", "00:00:00.50"), true},
+        {"nothing loaded", none, false},
+        {"too short", clip("320", "240", "00:00:00.40"), false},
+        {"no frame size", clip("", "", "00:00:10.00"), false},
+        {"a zero frame size", clip("0", "240"), false},
+        {"only pictures", pictures, false},
+        {"a duration that is no time", clip("320", "240", "N/A"), false},
+    };
+    for (const auto& c : cases)
+        EXPECT_EQ(loop_possible(c.media), c.possible) << c.shows;
+}
+
+TEST(SteadyLoopPlan, FramesFitTheirHalfInEvenSizesWithinTheBudget)
+{
+    MediaInfo turned = clip("1920", "1080");
+    turned.rotation = "-90.00";
+    const struct
+    {
+        const char* shows;
+        MediaInfo media;
+        int box_width, box_height;
+        std::size_t budget;
+        int width, height;
+    } cases[] = {
+        {"a wide clip fills the half's width", clip("1920", "1080"), 213, 143, loop_memory_budget,
+         212, 118},
+        {"a portrait clip fills the height", clip("1080", "1920"), 213, 143, loop_memory_budget, 80,
+         142},
+        {"a clip stored turned is sized upright", turned, 213, 143, loop_memory_budget, 80, 142},
+        {"a dense screen's box, within the budget", clip("1920", "1080"), 426, 286,
+         loop_memory_budget, 426, 238},
+        {"a small budget shrinks the frames", clip("1920", "1080"), 426, 286, 16u << 20, 202, 114},
+        {"a very wide clip keeps vid.stab's smallest side", clip("4000", "100"), 213, 143,
+         loop_memory_budget, 212, 32},
+    };
+    for (const auto& c : cases) {
+        const LoopSize s = loop_size(c.media, c.box_width, c.box_height, c.budget);
+        EXPECT_EQ(s.width, c.width) << c.shows;
+        EXPECT_EQ(s.height, c.height) << c.shows;
+        const std::size_t both = 2 * yuv420_frame_bytes(s.width, s.height);
+        EXPECT_LE(s.max_frames * both, c.budget) << c.shows;
+        EXPECT_GT((s.max_frames + 1) * both, c.budget) << c.shows;
+        EXPECT_GE(s.max_frames, loop_span_seconds * loop_rate_planned) << c.shows;
+    }
+}
+
+TEST(SteadyLoopCommands, BothRunsUseTheJobsFiltersOnFramesOfOneSize)
+{
+    const std::string prog = "/sys/calm/client.exe";
+    const std::string detect =
+        "vidstabdetect=shakiness=5:accuracy=15:stepsize=6:mincontrast=0.3:result=calm.trf";
+    const std::string transform =
+        "vidstabtransform=input=calm.trf:smoothing=10,unsharp=5:5:1.0:5:5:0.0";
+    Parameters tripod;
+    tripod.tripod = true;
+    tripod.zoom = "5";
+    tripod.crop = Borders::black;
+    MediaInfo odd_packed = clip("321", "240");
+    odd_packed.pixel_format = "rgb24";
+    const LoopSize size{212, 118, 1000};
+    const LoopWindow window{3, 4};
+    const struct
+    {
+        const char* shows;
+        MediaInfo media;
+        Parameters parameters;
+        Args analysis;
+        Args transform;
+    } cases[] = {
+        {"the defaults",
+         clip("1920", "1080"),
+         Parameters{},
+         {prog, "-ss", "00:00:03.00", "-t", "00:00:04.00", "-i", "/v/my clip.mp4", "-an", "-sn",
+          "-dn", "-frames:v", "1000", "-y", "-vf", "scale=212:118,format=yuv420p," + detect, "-f",
+          "rawvideo", "/run/f/before.yuv"},
+         {prog, "-f", "rawvideo", "-pix_fmt", "yuv420p", "-video_size", "212x118", "-i",
+          "/run/f/before.yuv", "-y", "-vf", transform, "-pix_fmt", "yuv420p", "-f", "rawvideo",
+          "/run/f/after.yuv"}},
+        {"the even crop, planar frames, borders and tripod as the job's",
+         odd_packed,
+         tripod,
+         {prog, "-ss", "00:00:03.00", "-t", "00:00:04.00", "-i", "/v/my clip.mp4", "-an", "-sn",
+          "-dn", "-frames:v", "1000", "-y", "-vf",
+          "crop=trunc(iw/2)*2:trunc(ih/2)*2,format=yuv420p,scale=212:118,format=yuv420p,"
+          "vidstabdetect=shakiness=5:accuracy=15:stepsize=6:mincontrast=0.3:tripod=1:"
+          "result=calm.trf",
+          "-f", "rawvideo", "/run/f/before.yuv"},
+         {prog, "-f", "rawvideo", "-pix_fmt", "yuv420p", "-video_size", "212x118", "-i",
+          "/run/f/before.yuv", "-y", "-vf",
+          "vidstabtransform=input=calm.trf:smoothing=10:zoom=5:crop=black:tripod=1,"
+          "unsharp=5:5:1.0:5:5:0.0",
+          "-pix_fmt", "yuv420p", "-f", "rawvideo", "/run/f/after.yuv"}},
+    };
+    for (const auto& c : cases) {
+        EXPECT_EQ(
+            loop_analysis_command(prog, c.media, c.parameters, window, size, "/run/f/before.yuv")
+                .argv(),
+            c.analysis)
+            << c.shows;
+        EXPECT_EQ(loop_transform_command(prog, c.parameters, size, "/run/f/before.yuv",
+                                         "/run/f/after.yuv")
+                      .argv(),
+                  c.transform)
+            << c.shows;
+    }
+}
+
+TEST(SteadyLoopCommands, TheRateIsTheOutputStreamsNotTheInputs)
+{
+    const std::string input =
+        "Input #0, mov,mp4,m4a,3gp,3g2,mj2, from '/v/30 fps.mp4':\n"
+        "  Stream #0:0[0x1](und): Video: h264 (High), yuv420p(progressive), 1920x1080, "
+        "15596 kb/s, 50 fps, 50 tbr, 15360 tbn (default)\n";
+    const std::string output =
+        "Output #0, rawvideo, to '/run/user/1000/calmora-view-1/before.yuv':\n"
+        "  Metadata:\n"
+        "    encoder         : Lavf59.27.100\n"
+        "  Stream #0:0: Video: rawvideo (I420 / 0x30323449), yuv420p(progressive), 212x118 "
+        "[SAR 1:1 DAR 106:59], q=2-31, 9246 kb/s, 29.97 fps, 29.97 tbn\n";
+    EXPECT_DOUBLE_EQ(output_frame_rate(input + output), 29.97);
+    EXPECT_DOUBLE_EQ(output_frame_rate(input), 0);
+    EXPECT_DOUBLE_EQ(output_frame_rate("Output #0, rawvideo, to 'x':\n  Stream #0:0: Video: "
+                                       "rawvideo, yuv420p, 212x118, q=2-31\n"),
+                     0);
+    EXPECT_DOUBLE_EQ(output_frame_rate(""), 0);
+}
+
+TEST(SteadyLoopFrames, PlanarFramesBecomeTheirColours)
+{
+    // A 3 x 3 frame: its chroma planes are 2 x 2, the last column and row
+    // sharing the samples of the pair before them.
+    const struct
+    {
+        const char* shows;
+        unsigned char y, u, v;
+        std::uint32_t rgb;
+    } colours[] = {
+        {"black", 16, 128, 128, 0xff000000}, {"white", 235, 128, 128, 0xffffffff},
+        {"red", 81, 90, 240, 0xffff0000},    {"green", 145, 54, 34, 0xff00ff00},
+        {"blue", 41, 240, 110, 0xff0000ff},
+    };
+    for (const auto& c : colours) {
+        std::vector<unsigned char> frame(yuv420_frame_bytes(3, 3));
+        ASSERT_EQ(frame.size(), 9u + 4 + 4);
+        std::fill(frame.begin(), frame.begin() + 9, c.y);
+        std::fill(frame.begin() + 9, frame.begin() + 13, c.u);
+        std::fill(frame.begin() + 13, frame.end(), c.v);
+        std::vector<std::uint32_t> rgb(9);
+        yuv420_to_rgb32(frame.data(), 3, 3, rgb.data());
+        for (std::uint32_t px : rgb) {
+            for (int shift : {16, 8, 0})
+                EXPECT_NEAR(static_cast<int>(px >> shift & 0xff),
+                            static_cast<int>(c.rgb >> shift & 0xff), 2)
+                    << c.shows;
+            EXPECT_EQ(px >> 24, 0xffu) << c.shows;
+        }
+    }
+    // Each chroma sample colours its own 2 x 2 block: red left, blue right.
+    std::vector<unsigned char> frame(yuv420_frame_bytes(4, 2));
+    const unsigned char planes[] = {81, 81, 41, 41, 81, 81, 41, 41, 90, 240, 240, 110};
+    std::copy(std::begin(planes), std::end(planes), frame.begin());
+    std::vector<std::uint32_t> rgb(8);
+    yuv420_to_rgb32(frame.data(), 4, 2, rgb.data());
+    for (int row = 0; row < 2; ++row) {
+        EXPECT_GT(rgb[row * 4 + 1] >> 16 & 0xff, 250u);
+        EXPECT_GT(rgb[row * 4 + 2] & 0xff, 250u);
+    }
+}
+
+// A 4 s loop of 160 x 120 frames made in folder.
+LoopRequest small_request(const fs::path& folder)
+{
+    fs::create_directories(folder);
+    LoopRequest request;
+    request.media = clip("320", "240");
+    request.window = {0, 4};
+    request.size = {160, 120, 100};
+    request.folder = folder.string() + "/";
+    return request;
+}
+
+TEST(SteadyLoopMaking, AFailedRunGivesTheConvertersReasonAndLeavesNoFiles)
+{
+    test::FakeConverter fake;
+    const fs::path folder = fake.root() / "view";
+    const LoopRequest request = small_request(folder);
+    const struct
+    {
+        const char* shows;
+        std::string script;
+        std::string code;
+    } cases[] = {
+        {"the analysis fails",
+         "on vidstabdetect\ntouch before.yuv\ntouch calm.trf\nout /v/my clip.mp4: Permission "
+         "denied\\n\nexit 1\n",
+         "/v/my clip.mp4: Permission denied"},
+        {"the transform fails",
+         "on vidstabdetect\ntouch before.yuv\nexit 0\non vidstabtransform\n"
+         "touch after.yuv\nout [vidstabtransform] cannot open calm.trf\\n\n"
+         "exit 1\n",
+         "[vidstabtransform] cannot open calm.trf"},
+        {"both end well but write no whole frame",
+         "on vidstabdetect\ntouch before.yuv\nexit 0\non vidstabtransform\ntouch after.yuv\nexit "
+         "0\n",
+         "the converter made no frames of the loop"},
+    };
+    for (const auto& c : cases) {
+        fake.script(c.script);
+        std::atomic<bool> cancel{false};
+        SteadyLoop loop;
+        std::string code;
+        EXPECT_FALSE(make_steady_loop(request, fake.env, cancel, loop, code)) << c.shows;
+        EXPECT_NE(code.find(c.code), std::string::npos) << c.shows << ": " << code;
+        EXPECT_TRUE(test::file_names_in(folder).empty()) << c.shows;
+    }
+}
+
+TEST(SteadyLoopMaking, ASetCancelFlagEndsAConverterThatNeverEnds)
+{
+    test::FakeConverter fake;
+    fake.script("on *\ntouch before.yuv\nhang\n");
+    const fs::path folder = fake.root() / "view";
+    const LoopRequest request = small_request(folder);
+    std::atomic<bool> cancel{false};
+    SteadyLoop loop;
+    std::string code;
+    bool made = true;
+    std::thread worker([&] { made = make_steady_loop(request, fake.env, cancel, loop, code); });
+    ASSERT_TRUE(test::wait_until([&] { return fs::exists(folder / "before.yuv"); }));
+    cancel = true;
+    worker.join();
+    EXPECT_FALSE(made);
+    EXPECT_EQ(code, "");
+    EXPECT_TRUE(test::child_processes().empty());
+    EXPECT_TRUE(test::file_names_in(folder).empty());
+}
+
+} // namespace
+} // namespace calm
