@@ -4,6 +4,7 @@
 #include "core/text/ascii_case.h"
 #include "core/text/numbers.h"
 #include "core/text/trim.h"
+#include "transform_streams.h"
 
 #include <algorithm>
 #include <array>
@@ -81,7 +82,8 @@ CommandLine analysis_command(const std::string& program, const MediaInfo& media,
     CommandLine line(program);
     line.text(" -i ")
         .file(media.filename)
-        .text(" -y -vf " + analysis_filters(media, parameters) + " -f null -");
+        .text(analysis_stream_option(media) + " -y -vf " + analysis_filters(media, parameters) +
+              " -f null -");
     return line;
 }
 
@@ -109,7 +111,7 @@ CommandLine transform_command(const std::string& program, const MediaInfo& media
         prefix_for(media) + "vidstabtransform=input=calm.trf:smoothing=" + parameters.smoothing +
         transform_extras(parameters) + ",unsharp=5:5:1.0:5:5:0.0 ";
     CommandLine line(program);
-    line.text(" -i ").file(media.filename);
+    line.text(" -i ").file(media.filename).text(transform_stream_options(media, output));
     if (same_type)
         line.text(" -c:a copy " + bitrate_option(media) + " -q:v 0 -y -vf " + filters);
     else
