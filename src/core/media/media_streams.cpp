@@ -1,5 +1,6 @@
 #include "media_streams.h"
 
+#include "core/text/lines.h"
 #include "core/text/trim.h"
 
 #include <cctype>
@@ -10,30 +11,12 @@ namespace {
 
 constexpr auto npos = std::string_view::npos;
 
-bool starts_with(std::string_view text, std::string_view head)
-{
-    return text.substr(0, head.size()) == head;
-}
-
 std::size_t indent_of(std::string_view line)
 {
     std::size_t n = 0;
     while (n < line.size() && (line[n] == ' ' || line[n] == '\t'))
         ++n;
     return n;
-}
-
-std::vector<std::string_view> lines_of(std::string_view text)
-{
-    std::vector<std::string_view> lines;
-    while (!text.empty()) {
-        const auto end = text.find_first_of("\r\n");
-        lines.push_back(text.substr(0, end));
-        if (end == npos)
-            break;
-        text.remove_prefix(end + 1);
-    }
-    return lines;
 }
 
 // The fields of a stream's description after its kind, split at the commas
@@ -101,8 +84,8 @@ void read_pixel_field(std::string_view field, MediaStream& stream)
             stream.matrix = std::string(token.substr(0, slash));
             stream.primaries = std::string(token.substr(slash + 1, second - slash - 1));
             stream.transfer = std::string(token.substr(second + 1));
-        } else if (!token.empty() && !starts_with(token, "progressive") &&
-                   !starts_with(token, "top ") && !starts_with(token, "bottom ") &&
+        } else if (!token.empty() && !token.starts_with("progressive") &&
+                   !token.starts_with("top ") && !token.starts_with("bottom ") &&
                    token.find(' ') == npos) {
             stream.matrix = stream.primaries = stream.transfer = std::string(token);
         }
@@ -162,11 +145,11 @@ MediaStreams parse_media_streams(std::string_view description)
     for (const std::string_view line : lines_of(description)) {
         const std::string_view head = trimmed(line);
         const std::size_t indent = indent_of(line);
-        if (starts_with(line, "Input #0")) {
+        if (line.starts_with("Input #0")) {
             place = Place::input;
             continue;
         }
-        if (starts_with(line, "Input #") || starts_with(line, "Output #")) {
+        if (line.starts_with("Input #") || line.starts_with("Output #")) {
             if (place != Place::before)
                 place = Place::done;
             continue;
@@ -189,7 +172,7 @@ MediaStreams parse_media_streams(std::string_view description)
             continue;
         }
         MediaStream stream;
-        if (starts_with(head, "Stream #0:") && read_stream_line(head, stream))
+        if (head.starts_with("Stream #0:") && read_stream_line(head, stream))
             found.streams.push_back(std::move(stream));
     }
     return found;
