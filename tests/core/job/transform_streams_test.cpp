@@ -54,7 +54,7 @@ TEST(TransformStreams, WhatTheTargetKeepsOfEachSource)
          "/v/s.mkv", "/o/s.avi", " -map 0:0 -map 0:1 -map 0:2 -map_metadata 0 -c:v libx264"},
         {"the cover is left out, the real video steadied", "cover", "/v/c.mp4", "/o/c.mp4",
          " -map 0:0 -map_metadata 0 -c:v libx264"},
-        {"MPEG-4 Part 2 with PCM to MP4: PCM becomes AAC", "tagged", "/v/t.avi", "/o/t.mp4",
+        {"MPEG-4 Visual with PCM to MP4: PCM becomes AAC", "tagged", "/v/t.avi", "/o/t.mp4",
          " -map 0:0 -map 0:1 -map_metadata 0 -c:1 aac -c:v mpeg4"},
         {"transport stream to MTS: MP2 copied, H.264 kept", "transport", "/v/t.ts", "/o/t.mts",
          " -map 0:0 -map 0:1 -map_metadata 0 -c:1 copy -c:v libx264"},
