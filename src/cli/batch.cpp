@@ -7,6 +7,7 @@
 #include "core/job/stabilization_job.h"
 #include "core/job/target.h"
 #include "core/job/time_left.h"
+#include "core/job/transform_streams.h"
 #include "core/media/probe.h"
 #include "system/stop_signals.h"
 
@@ -142,7 +143,7 @@ void Batch::fail(const ClipState& state, const std::string& reason, bool skipped
 std::unique_ptr<Clip> Batch::prepare(int index)
 {
     const std::string& given = arguments_.sources[static_cast<std::size_t>(index)];
-    ClipState state{index + 1, static_cast<int>(arguments_.sources.size()), given, "", 0, ""};
+    ClipState state{index + 1, static_cast<int>(arguments_.sources.size()), given, "", 0, "", ""};
     // The passes run in the job's own folder: every name they get is absolute.
     const std::string source = absolute(given);
     if (!file_exists(source)) {
@@ -192,6 +193,7 @@ std::unique_ptr<Clip> Batch::prepare(int index)
         fail(state, "The file has no video stream to stabilize.");
         return nullptr;
     }
+    state.note = depth_note(request.media, target);
     auto clip = std::make_unique<Clip>(*this, state);
     clip->job =
         std::make_unique<StabilizationJob>(env_, std::move(request), cancel_, *clip, cache_.get());

@@ -55,7 +55,10 @@ void BatchReport::succeeded(const ClipState& clip)
 {
     if (quiet_)
         return;
-    settle(clip.number, progress_line(clip) + "  done");
+    std::string lines = progress_line(clip) + "  done";
+    if (!clip.note.empty())
+        lines += "\n" + (terminal_ ? clear_line : "") + clip.name + ": " + clip.note;
+    settle(clip.number, lines);
 }
 
 void BatchReport::failed(const ClipState& clip, const std::string& reason)

@@ -22,6 +22,7 @@ struct ClipState
     std::string pass;      // "Analyze" or "Transform"; empty before the first progress
     int percent = 0;       // across the whole job of this clip
     std::string time_left; // "about 12 s left", or empty
+    std::string note;      // told under the clip's done line, e.g. of its bit depth
 };
 
 std::string progress_line(const ClipState& clip);

@@ -9,7 +9,7 @@ namespace {
 
 ClipState clip(int number, const char* pass, int percent, const char* left = "")
 {
-    return ClipState{number, 40, "clip" + std::to_string(number) + ".mp4", pass, percent, left};
+    return ClipState{number, 40, "clip" + std::to_string(number) + ".mp4", pass, percent, left, ""};
 }
 
 TEST(BatchReport, ProgressLineReadsAsTheUserSeesIt)
@@ -53,6 +53,21 @@ TEST(BatchReport, OnATerminalLiveLinesAreRewrittenInPlace)
     report.succeeded(clip(1, "Transform", 100));
     EXPECT_EQ(out, "\x1b[1A\x1b[1A\r\x1b[K[1/40] clip1.mp4  Transform  100%  done\n"
                    "\r\x1b[K[2/40] clip2.mp4  Analyze  10%\n");
+}
+
+TEST(BatchReport, AClipsNoteStandsUnderItsDoneLine)
+{
+    for (const bool terminal : {false, true}) {
+        SCOPED_TRACE(terminal ? "terminal" : "log");
+        std::string out;
+        BatchReport report([&](const std::string& s) { out += s; }, terminal, false);
+        auto done = clip(1, "Transform", 100);
+        done.note = "stored at 10 bits";
+        report.succeeded(done);
+        const std::string clear = terminal ? "\r\x1b[K" : "";
+        EXPECT_EQ(out, clear + "[1/40] clip1.mp4  Transform  100%  done\n" + clear +
+                           "clip1.mp4: stored at 10 bits\n");
+    }
 }
 
 TEST(BatchReport, QuietTellsOnlyFailures)

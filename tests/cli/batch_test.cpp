@@ -2,6 +2,7 @@
 // display, with Debian's converter and a home of its own.
 
 #include "fake_converter.h"
+#include "kept_sources.h"
 #include "shaky_clip.h"
 
 #include <algorithm>
@@ -251,6 +252,29 @@ TEST(Batch, TwoClipsAreSteadiedBesideOneThatIsNoVideo)
         for (int p : percents)
             EXPECT_EQ(p % 10, 0) << name;
         EXPECT_GE(percents.size(), 2u) << name << ": the clip's start and more\n" << ran.err;
+    }
+}
+
+TEST(Batch, TheSteadiedCopyKeepsEveryTrackTagAndColour)
+{
+    Sandbox box;
+    for (const auto& source : test::kept_sources()) {
+        SCOPED_TRACE(source.name);
+        std::string log;
+        ASSERT_TRUE(test::make_kept_source(source, box.clips(), &log)) << log;
+        const fs::path target =
+            box.clips() / (fs::path(source.name).stem().string() + "-" + source.target);
+        const auto ran = box.fix({"-o", target.string(), source.name});
+        EXPECT_EQ(ran.status, 0) << ran.err;
+        ASSERT_TRUE(fs::exists(target)) << ran.err;
+        test::expect_kept(source, box.clips() / source.name, target);
+
+        const std::string note = std::string(source.name) +
+                                 ": vid.stab works on 8-bit frames: this 10-bit clip was steadied "
+                                 "at 8 bits a sample and stored at 10";
+        const bool deep = std::string(source.name) == "phone-hdr-hlg.mov";
+        EXPECT_EQ(has_line(ran.err, note), deep) << ran.err;
+        EXPECT_EQ(ran.err.find("vid.stab works on") != std::string::npos, deep) << ran.err;
     }
 }
 

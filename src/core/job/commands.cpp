@@ -4,6 +4,7 @@
 #include "core/text/ascii_case.h"
 #include "core/text/numbers.h"
 #include "core/text/trim.h"
+#include "transform_streams.h"
 
 #include <algorithm>
 #include <array>
@@ -89,7 +90,8 @@ CommandLine analysis_command(const std::string& program, const MediaInfo& media,
     CommandLine line(program);
     line.text(" -i ")
         .file(media.filename)
-        .text(" -y -vf " + analysis_filters(media, parameters) + " -f null -");
+        .text(analysis_stream_option(media) + " -y -vf " + analysis_filters(media, parameters) +
+              " -f null -");
     return line;
 }
 
@@ -115,7 +117,7 @@ CommandLine transform_command(const std::string& program, const MediaInfo& media
         ascii_upper(extension_of(output)) == ascii_upper(extension_of(media.filename));
     const std::string filters = prefix_for(media) + transform_filter(parameters) + " ";
     CommandLine line(program);
-    line.text(" -i ").file(media.filename);
+    line.text(" -i ").file(media.filename).text(transform_stream_options(media, output));
     if (same_type)
         line.text(" -c:a copy " + bitrate_option(media) + " -q:v 0 -y -vf " + filters);
     else

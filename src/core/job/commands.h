@@ -56,6 +56,8 @@ std::string bitrate_option(const MediaInfo& media);
 
 // Audio is copied when the output's extension equals the source's, letters
 // compared without case; otherwise both streams are encoded at top quality.
+// What else of the source is kept stands right after the source (see
+// transform_streams.h).
 CommandLine transform_command(const std::string& program, const MediaInfo& media,
                               const std::string& output, const Parameters& parameters);
 

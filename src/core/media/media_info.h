@@ -2,6 +2,8 @@
 // What the converter told about the loaded video, kept as the texts it
 // printed. A file counts as loaded exactly while filename is not empty.
 
+#include "media_streams.h"
+
 #include <string>
 
 namespace calm {
@@ -19,6 +21,9 @@ struct MediaInfo
     std::string pixel_format; // e.g. yuv420p, rgb24; empty when not printed
     std::string rotation;  // display rotation in degrees as printed, e.g. -90.00; empty when none
     bool no_video = false; // the description lists no video stream but pictures
+    // Every stream and the global tags' names, which the transform pass
+    // needs to keep them all.
+    MediaStreams streams;
 
     void clear() { *this = MediaInfo{}; }
     bool loaded() const { return !filename.empty(); }

@@ -1,6 +1,7 @@
 #include "probe.h"
 
 #include "core/converter/runner.h"
+#include "media_streams.h"
 #include "probe_parse.h"
 
 namespace calm {
@@ -28,7 +29,9 @@ class ProbeUse final : public ConverterUse
     // file), so only the description decides.
     bool ended(const ExitStatus&, std::string& code) override
     {
-        return parse_media_description(without(output_, path_), info_, code);
+        const std::string text = without(output_, path_);
+        info_.streams = parse_media_streams(text);
+        return parse_media_description(text, info_, code);
     }
 
   private:

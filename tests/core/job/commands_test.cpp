@@ -1,4 +1,7 @@
 #include "core/job/commands.h"
+#include "core/media/media_streams.h"
+
+#include "../media/media_descriptions.h"
 
 #include <gtest/gtest.h>
 #include <string>
@@ -282,6 +285,57 @@ TEST(Commands, PackedPixelsAreMadePlanarInFrontOfVidStabInBothPasses)
                   prog + " -i \"/v/a.mp4\" -c:a copy  -q:v 0 -y -vf " + prefix + transform +
                       " \"/o/b.mp4\"");
     }
+}
+
+TEST(Commands, WhatTheTargetKeepsStandsBetweenTheSourceAndThePassOptions)
+{
+    struct Case
+    {
+        const char* shows;
+        const char* fixture;
+        std::string source, pixel_format, output;
+        std::string text;
+    };
+    const std::string phone_streams =
+        " -map 0:0 -map 0:1 -map 0:2 -map_metadata 0 -movflags use_metadata_tags -c:v libx265 "
+        "-tag:v hvc1 -pix_fmt yuv420p10le -color_primaries bt2020 -color_trc arib-std-b67 "
+        "-colorspace bt2020nc -color_range tv";
+    const Case cases[] = {
+        {"same type: the pass's options follow unchanged", "phone", "/v/p.mov", "yuv420p10le",
+         "/o/p.mov",
+         prog + " -i \"/v/p.mov\"" + phone_streams + " -c:a copy  -b:v 4500k -q:v 0 -y -vf " +
+             "format=yuv420p," + transform + " \"/o/p.mov\""},
+        {"another type: the same places", "subtitled", "/v/s.mkv", "yuv420p", "/o/s.mp4",
+         prog + " -i \"/v/s.mkv\" -map 0:0 -map 0:1 -map 0:2 -map 0:3 -map_metadata 0 -c:1 copy " +
+             "-c:2 copy -c:3 mov_text -c:v libx264 -q:a 0 -q:v 0 -y -vf " + transform +
+             " \"/o/s.mp4\""},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.shows);
+        auto f = info(c.source, "4500", "");
+        f.pixel_format = c.pixel_format;
+        f.streams = parse_media_streams(test::fixture_text(c.fixture));
+        const auto line = transform_command(prog, f, c.output, Parameters{});
+        EXPECT_EQ(line.windows_form(), c.text);
+        const auto argv = line.argv();
+        ASSERT_GT(argv.size(), 6u);
+        EXPECT_EQ(Args(argv.begin(), argv.begin() + 5),
+                  (Args{prog, "-i", c.source, "-map", "0:0"}));
+        EXPECT_EQ(argv.back(), c.output);
+        EXPECT_EQ(argv[argv.size() - 2],
+                  (c.pixel_format == "yuv420p" ? "" : "format=yuv420p,") + transform);
+    }
+}
+
+TEST(Commands, TheAnalysisLooksAtTheVideoTheTransformSteadies)
+{
+    auto f = info("/v/c.mp4", "", "");
+    f.streams = parse_media_streams("Input #0, mov, from 'a':\n"
+                                    "  Stream #0:0: Video: png, rgb24(pc), 600x600 (attached pic)\n"
+                                    "  Stream #0:1: Video: h264 (High), yuv420p, 320x240\n");
+    EXPECT_EQ(analysis_command(prog, f, Parameters{}).windows_form(),
+              prog + " -i \"/v/c.mp4\" -map 0:1 -y -vf " + detect + " -f null -");
+    EXPECT_EQ(transform_command(prog, f, "/o/c.mp4", Parameters{}).argv()[4], "0:1");
 }
 
 } // namespace

@@ -1,0 +1,46 @@
+#pragma once
+// What the transform pass keeps of its source besides the steadied picture,
+// as options that stand between "-i <source>" and the pass's own options:
+//
+//   -map 0:0 -map 0:1 -map 0:2 -map 0:3 -map_metadata 0 -c:1 copy -c:2 copy
+//       -c:3 mov_text -c:v libx265 -tag:v hvc1 -pix_fmt yuv420p10le
+//       -color_primaries bt2020 -color_trc arib-std-b67 -colorspace bt2020nc
+//       -color_range tv
+//
+// The steadied video is the first that is not a cover; every audio and
+// subtitle track follows in the source's order, copied where the target's
+// container carries it and converted where it does not (subtitles to the
+// container's text format, audio to AAC or Opus). Left out are the streams
+// no target takes back: camera data tracks, and covers, which the pass's
+// "-vf" would run through the steadying filters as well. The global tags go
+// along, in MP4 and MOV in the keys atom too when the source has names only
+// it holds. The video is encoded in the source's codec family where the
+// container carries it, at the source's bit depth where the encoder can, and
+// with the source's colour description.
+//
+// A source whose description lists no streams gets no options: the pass
+// then runs as it always did.
+
+#include "core/media/media_info.h"
+
+#include <string>
+
+namespace calm {
+
+// The options, each with a blank in front; empty when there are none.
+std::string transform_stream_options(const MediaInfo& media, const std::string& output);
+
+// " -map 0:N" when the source holds more than one video stream, so that the
+// analysis looks at the same picture the transform steadies.
+std::string analysis_stream_option(const MediaInfo& media);
+
+// The encoder the transform pass names for the source's video in this
+// target; empty when the container's own default is used.
+std::string video_encoder_for(const MediaInfo& media, const std::string& output);
+
+// For a source with more bits a sample than the 8 that vid.stab works in,
+// one sentence that says so and at what depth the copy is stored; empty for
+// any other source.
+std::string depth_note(const MediaInfo& media, const std::string& output);
+
+} // namespace calm
