@@ -65,6 +65,7 @@ bool run_converter(ConverterUse& use, const CommandLine& command, std::string& c
         return false;
     }
     child.lower_priority(use.niceness());
+    child.use_command_line(command.windows_form());
     if (!child.start(command.argv(), working_folder)) {
         code = step_code(digit, Step::start);
         return false;
