@@ -33,7 +33,8 @@ std::vector<int> child_processes()
     const DWORD me = ::GetCurrentProcessId();
     for (BOOL more = ::Process32FirstW(snapshot, &entry); more;
          more = ::Process32NextW(snapshot, &entry))
-        if (entry.th32ParentProcessID == me)
+        // The console host the system may start for us is none of ours.
+        if (entry.th32ParentProcessID == me && _wcsicmp(entry.szExeFile, L"conhost.exe") != 0)
             out.push_back(static_cast<int>(entry.th32ProcessID));
     ::CloseHandle(snapshot);
     return out;
