@@ -5,6 +5,7 @@
 #include "gui/program.h"
 #include "gui/qt_dialogs.h"
 #include "gui/termination_notifier.h"
+#include "system/console.h"
 #include "system/folders.h"
 #include "system/stop_signals.h"
 #include "system/user_folders.h"
@@ -96,6 +97,7 @@ int fix_without_window(const std::vector<std::string>& args)
 
 int main(int argc, char** argv)
 {
+    calm::use_parent_console();
     const std::string_view first = argc > 1 ? argv[1] : "";
     if (first == "--fix")
         return fix_without_window(std::vector<std::string>(argv + 2, argv + argc));
