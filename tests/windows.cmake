@@ -11,6 +11,7 @@ set_target_properties(calm_fakeclient PROPERTIES RUNTIME_OUTPUT_DIRECTORY ${CMAK
 add_library(calm_testsupport STATIC
   support/recording_dialogs.h support/recording_dialogs.cpp
   support/fake_converter.h support/fake_converter.cpp
+  support/child_output.h support/child_output.cpp
   support/test_system.h support/windows/test_system.cpp
 )
 target_include_directories(calm_testsupport PUBLIC ${CMAKE_CURRENT_SOURCE_DIR}/support)

@@ -29,26 +29,6 @@ std::string random_letters(std::size_t n)
 
 } // namespace
 
-PrivateFolder::~PrivateFolder()
-{
-    remove();
-}
-
-PrivateFolder::PrivateFolder(PrivateFolder&& other) noexcept : path_(std::move(other.path_))
-{
-    other.path_.clear();
-}
-
-PrivateFolder& PrivateFolder::operator=(PrivateFolder&& other) noexcept
-{
-    if (this != &other) {
-        remove();
-        path_ = std::move(other.path_);
-        other.path_.clear();
-    }
-    return *this;
-}
-
 // The user's temporary folder is the user's own; a folder made in it inherits
 // that protection. CreateDirectoryW fails on a name that exists, so a fresh
 // name is never shared with anyone.
@@ -70,14 +50,6 @@ bool PrivateFolder::create(const std::string& base, const std::string& prefix, s
     }
     reason = "Cannot make a private folder in " + base + ": " + error_text(error);
     return false;
-}
-
-void PrivateFolder::remove()
-{
-    if (path_.empty())
-        return;
-    remove_private_folder(path_);
-    path_.clear();
 }
 
 std::vector<std::string> own_private_folders(const std::string& base, const std::string& prefix)

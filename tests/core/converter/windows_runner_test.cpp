@@ -1,5 +1,6 @@
 #include "core/converter/runner.h"
 #include "fake_converter.h"
+#include "quiet_use.h"
 
 #include <gtest/gtest.h>
 
@@ -10,14 +11,6 @@ namespace calm {
 namespace {
 
 using test::FakeConverter;
-
-// Takes the output; the converter's log says what it was given.
-class Quiet final : public ConverterUse
-{
-  public:
-    int digit() const override { return 3; }
-    bool ended(const ExitStatus&, std::string&) override { return true; }
-};
 
 TEST(WindowsRunner, NamesOutsideTheCodePageReachTheConverterWhole)
 {

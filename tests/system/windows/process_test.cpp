@@ -1,5 +1,6 @@
 #include "system/process.h"
 
+#include "child_output.h"
 #include "fake_converter.h"
 
 #include <windows.h>
@@ -13,28 +14,10 @@
 namespace calm {
 namespace {
 
+using test::read_all;
+
 using test::child_processes;
 using test::FakeConverter;
-
-std::string read_all(ChildProcess& p)
-{
-    std::string out;
-    for (;;) {
-        std::uint32_t n = 0;
-        EXPECT_TRUE(p.peek(n));
-        if (n > 0) {
-            char buf[512];
-            std::uint32_t got = 0;
-            EXPECT_TRUE(p.read(buf, std::min<std::uint32_t>(n, sizeof buf), got));
-            out.append(buf, got);
-        } else if (p.has_ended()) {
-            if (p.peek(n) && n == 0)
-                return out;
-        } else {
-            p.wait_for_output(10);
-        }
-    }
-}
 
 std::string system_program(const char* name)
 {
