@@ -112,9 +112,8 @@ int main(int argc, char** argv)
 
     // Qt takes its own options (-platform, -style ...) out of argv here.
     QApplication app(argc, argv);
-    std::error_code ec;
-    const std::string cwd = std::filesystem::current_path(ec).string();
-    const auto args = calm::parse_arguments(std::vector<std::string>(argv + 1, argv + argc), cwd);
+    const auto args = calm::parse_arguments(std::vector<std::string>(argv + 1, argv + argc),
+                                            calm::working_folder());
     if (!args.error.empty()) {
         std::fprintf(stderr, "calmora: %s\n%s\n", args.error.c_str(), calm::usage_text);
         return 2;

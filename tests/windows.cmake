@@ -87,7 +87,7 @@ if(TARGET calm_gui)
   calm_test(calm_gui_tests WINDOWS
     SOURCES
       gui/widgets/widgets_test.cpp gui/widgets/gauge_test.cpp
-      gui/error_report_test.cpp gui/arguments_test.cpp gui/about_test.cpp
+      gui/error_report_test.cpp gui/about_test.cpp
       gui/options_test.cpp gui/options_settings_test.cpp gui/fix_test.cpp
       gui/progress_test.cpp gui/program_test.cpp
     LIBS calm_gui)

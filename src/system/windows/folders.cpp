@@ -44,4 +44,25 @@ std::string folder_of(const std::string& path)
     return separator == std::string::npos ? std::string() : path.substr(0, separator + 1);
 }
 
+bool is_absolute_name(const std::string& name)
+{
+    const auto separator = [](char c) { return c == '\\' || c == '/'; };
+    if (!name.empty() && separator(name[0]))
+        return true;
+    return name.size() >= 3 && name[1] == ':' && separator(name[2]);
+}
+
+std::string working_folder()
+{
+    const DWORD n = ::GetCurrentDirectoryW(0, nullptr);
+    if (n == 0)
+        return {};
+    std::wstring folder(n, L'\0');
+    const DWORD got = ::GetCurrentDirectoryW(n, folder.data());
+    if (got == 0 || got >= n)
+        return {};
+    folder.resize(got);
+    return narrow(folder);
+}
+
 } // namespace calm

@@ -46,6 +46,24 @@ TEST(WindowsFolders, FolderOfTakesEitherSeparator)
     EXPECT_EQ(folder_of("c.mp4"), "");
 }
 
+// "Open with Calmora" hands the program a name with its drive.
+TEST(WindowsFolders, NamesWithADriveOrAShareAreAbsolute)
+{
+    for (const char* name :
+         {"C:\\v\\a.mp4", "c:/v/a.mp4", "\\\\server\\v\\a.mp4", "\\v\\a.mp4", "/v/a.mp4"})
+        EXPECT_TRUE(is_absolute_name(name)) << name;
+    for (const char* name : {"a.mp4", ".\\a.mp4", "C:a.mp4", "v\\a.mp4", ""})
+        EXPECT_FALSE(is_absolute_name(name)) << name;
+    const fs::path before = fs::current_path();
+    test::FakeConverter rig(false);
+    const fs::path folder = rig.root() / fs::path(u8"\u00e9t\u00e9");
+    fs::create_directory(folder);
+    fs::current_path(folder);
+    const std::string seen = working_folder();
+    fs::current_path(before);
+    EXPECT_EQ(seen, std::string(reinterpret_cast<const char*>(folder.u8string().c_str())));
+}
+
 TEST(WindowsUserFolders, TheUsersOwnPlacesFromTheEnvironment)
 {
     struct Case
