@@ -16,6 +16,9 @@ add_compile_options(-Wno-restrict)
 # Text and paths are UTF-8 bytes; the wide-character functions take UTF-16.
 add_compile_definitions(UNICODE _UNICODE WIN32_LEAN_AND_MEAN NOMINMAX _WIN32_WINNT=0x0A00)
 
+# The version resource and the manifest are compiled by windres.
+enable_language(RC)
+
 # A Windows program of ours: no console window, the manifest (UTF-8 as the
 # code page, the Windows versions it knows) and the version resource.
 function(calm_windows_program target)
