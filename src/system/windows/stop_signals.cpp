@@ -72,6 +72,9 @@ std::optional<int> StopSignals::wait(int timeout_ms)
     return stop_number.load();
 }
 
+// Windows has no signal for it: such a write already fails with an error.
+void ignore_broken_pipes() {}
+
 bool stderr_is_terminal()
 {
     DWORD mode = 0;
