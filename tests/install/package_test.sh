@@ -31,15 +31,22 @@ deb=$tmp/pkg/calmora_${version}_amd64.deb
 dpkg-deb -c "$deb" | awk '$1 !~ /^d/ { sub(/^[^.]*\./, ""); print }' | sort >"$tmp/files.txt"
 cat >"$tmp/expected.txt" <<'EOF'
 /usr/bin/calmora
-/usr/lib/calmora/calm/client.exe -> /usr/bin/ffmpeg
+/usr/lib/calmora/calm/client.exe -> ../../../bin/ffmpeg
 /usr/share/applications/calmora.desktop
 /usr/share/bash-completion/completions/calmora
 /usr/share/calmora/samples/shaky-sample.mp4
+/usr/share/doc/calmora/changelog.gz
 /usr/share/doc/calmora/copyright
 /usr/share/icons/hicolor/scalable/apps/calmora.svg
 /usr/share/man/man1/calmora.1.gz
 EOF
 diff -u "$tmp/expected.txt" "$tmp/files.txt" || fail "the package's file list"
+
+# Debian's own checker finds nothing to warn of. Its output is shown either way,
+# so a failure names the tags.
+lintian --fail-on error,warning --tag-display-limit 0 "$deb" >"$tmp/lintian.txt" 2>&1 \
+    || { cat "$tmp/lintian.txt"; fail "lintian"; }
+cat "$tmp/lintian.txt"
 
 # Control fields. Depends: ffmpeg, and the package of every library the
 # program is linked against, as dpkg-shlibdeps finds them.
