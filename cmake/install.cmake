@@ -1,6 +1,7 @@
-# Install: the program, its converter link, a desktop entry, the icon, a
-# sample clip, the man page, the bash completion, the changelog and the copyright. The Debian package
-# (cmake/package.cmake) is made from these same rules.
+# Install: the program, its converter link, a desktop entry and its metainfo,
+# the icon, a sample clip, the man page, the bash completion, the changelog
+# and the copyright. The Debian package (cmake/package.cmake) is made from
+# these same rules.
 include(GNUInstallDirs)
 install(TARGETS calmora RUNTIME DESTINATION ${CMAKE_INSTALL_BINDIR})
 # The installed program finds its converter by the same rule as the build:
@@ -30,8 +31,12 @@ install(CODE "
   file(CREATE_LINK \"\${target}\" \"\${dir}/client.exe\" SYMBOLIC)
   message(STATUS \"Linking: \${dir}/client.exe -> \${target}\")
 ")
-install(FILES ${CMAKE_SOURCE_DIR}/data/calmora.desktop
+# The desktop entry and the metainfo that software centres read are named by
+# the program's AppStream id.
+install(FILES ${CMAKE_SOURCE_DIR}/data/io.github.calmora.calmora.desktop
         DESTINATION ${CMAKE_INSTALL_DATAROOTDIR}/applications)
+install(FILES ${CMAKE_SOURCE_DIR}/data/io.github.calmora.calmora.metainfo.xml
+        DESTINATION ${CMAKE_INSTALL_DATAROOTDIR}/metainfo)
 install(FILES ${CMAKE_SOURCE_DIR}/data/calmora.svg
         DESTINATION ${CMAKE_INSTALL_DATAROOTDIR}/icons/hicolor/scalable/apps)
 
