@@ -123,6 +123,7 @@ void MainWindow::create_controls(QWidget* client)
     load_button_->setIconSize(QSize(32, 32));
     load_button_->setGeometry(10, 6, 159, 35);
     connect(load_button_, &QPushButton::clicked, this, &MainWindow::load_video);
+    load_button_->setAccessibleDescription(tr("Choose a video file to load"));
 
     file_label_ = new QLabel(client);
     file_label_->setObjectName(QStringLiteral("file_label"));
@@ -141,17 +142,25 @@ void MainWindow::create_controls(QWidget* client)
     preview_->setGeometry(11, 10, 429, 143);
     preview_->on_drop = [this](const std::vector<std::string>& files) { take_drop(files); };
     preview_->on_press = [this] { start_move(); };
+    preview_->setAccessibleName(tr("Preview"));
+    preview_->setAccessibleDescription(tr(
+        "The frame of the loaded video at the slider's time; drop a video file here to load it"));
 
     time_slider_ = new Slider(preview_panel_);
     time_slider_->setObjectName(QStringLiteral("time_slider"));
     time_slider_->setGeometry(9, 159, 431, 30);
     connect(time_slider_, &Slider::changed, this,
             [this] { guarded(*env_.dialogs, [this] { show_preview(); }); });
+    time_slider_->setAccessibleName(tr("Time"));
+    time_slider_->setAccessibleDescription(
+        tr("The time of the frame in the preview, in hundredths of a second"));
 
     fix_button_ = new QPushButton(QStringLiteral("Fix"), client);
     fix_button_->setObjectName(QStringLiteral("fix_button"));
     fix_button_->setGeometry(186, 262, 112, 32);
     connect(fix_button_, &QPushButton::clicked, this, &MainWindow::fix);
+    fix_button_->setAccessibleDescription(
+        tr("Steady the loaded video and choose where the steadied copy goes"));
 
     setTabOrder(preview_, time_slider_);
     setTabOrder(time_slider_, fix_button_);
@@ -160,17 +169,20 @@ void MainWindow::create_controls(QWidget* client)
 
 void MainWindow::create_menu()
 {
-    QMenu* file = menuBar()->addMenu(QStringLiteral(" File "));
-    load_action_ = file->addAction(QStringLiteral("Load File"), this, &MainWindow::load_video);
+    // Mnemonics reach every action from the keyboard: Alt+F, then L, O or X.
+    QMenu* file = menuBar()->addMenu(QStringLiteral(" &File "));
+    load_action_ = file->addAction(QStringLiteral("&Load File"), this, &MainWindow::load_video);
     load_action_->setObjectName(QStringLiteral("load_action"));
+    load_action_->setShortcut(QKeySequence::Open);
     file->addSeparator();
-    options_action_ = file->addAction(QStringLiteral("Options"), this, &MainWindow::show_options);
+    options_action_ = file->addAction(QStringLiteral("&Options"), this, &MainWindow::show_options);
     options_action_->setObjectName(QStringLiteral("options_action"));
     file->addSeparator();
-    exit_action_ = file->addAction(QStringLiteral("Exit"), this, &MainWindow::exit);
+    exit_action_ = file->addAction(QStringLiteral("E&xit"), this, &MainWindow::exit);
     exit_action_->setObjectName(QStringLiteral("exit_action"));
-    QMenu* help = menuBar()->addMenu(QStringLiteral(" Help "));
-    about_action_ = help->addAction(QStringLiteral("About"), this, &MainWindow::show_about);
+    exit_action_->setShortcut(QKeySequence::Quit);
+    QMenu* help = menuBar()->addMenu(QStringLiteral(" &Help "));
+    about_action_ = help->addAction(QStringLiteral("&About"), this, &MainWindow::show_about);
     about_action_->setObjectName(QStringLiteral("about_action"));
 }
 

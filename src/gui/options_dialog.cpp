@@ -101,16 +101,21 @@ QVBoxLayout* new_page_layout(QWidget* page)
 }
 
 // A block of a page: the name, its control on the same line, and under them
-// the explanation.
+// the explanation. A screen reader names the control by the name and
+// describes it by the explanation.
 void add_block(QWidget* page, QVBoxLayout* layout, const char* label, QWidget* control,
                const char* explanation)
 {
     auto* row = new QHBoxLayout;
     row->setSpacing(4);
-    row->addWidget(new QLabel(QString::fromUtf8(label), page));
+    auto* name = new QLabel(QString::fromUtf8(label), page);
+    name->setBuddy(control);
+    row->addWidget(name);
     row->addWidget(control);
     row->addStretch(1);
     layout->addLayout(row);
+    control->setAccessibleName(name->text().trimmed());
+    control->setAccessibleDescription(QString::fromUtf8(explanation));
 
     auto* text = new QLabel(QString::fromUtf8(explanation), page);
     text->setWordWrap(true);

@@ -31,6 +31,8 @@ ProgressDialog::ProgressDialog(Environment& env, JobInputs inputs, QWidget* pare
     gauge_ = new Gauge(this);
     gauge_->setObjectName(QStringLiteral("gauge"));
     gauge_->setGeometry(14, 35, 325, 19);
+    gauge_->setAccessibleName(tr("Progress"));
+    gauge_->setAccessibleDescription(tr("How much of the job is done, both passes together"));
     cancel_button_ = new QPushButton(QStringLiteral("Cancel"), this);
     cancel_button_->setObjectName(QStringLiteral("cancel_button"));
     cancel_button_->setGeometry(138, 60, 89, 28);
