@@ -36,7 +36,7 @@ QLabel* link_label(QWidget* parent, const char* text)
 AboutDialog::AboutDialog(Environment& env, QWidget* parent) : QDialog(parent), env_(env)
 {
     setObjectName(QStringLiteral("about"));
-    setWindowTitle(QStringLiteral("About"));
+    setWindowTitle(tr("About"));
     setFont(program_font());
     setWindowFlags(Qt::Dialog | Qt::MSWindowsFixedSizeDialogHint | Qt::WindowTitleHint |
                    Qt::WindowCloseButtonHint | Qt::CustomizeWindowHint);
@@ -67,12 +67,12 @@ AboutDialog::AboutDialog(Environment& env, QWidget* parent) : QDialog(parent), e
     maker_label_ = new QLabel(this);
     maker_label_->setObjectName(QStringLiteral("maker_label"));
     maker_label_->setGeometry(12, 66, 360, 16);
-    notice_label_ = new QLabel(QString::fromUtf8(maker::notice), this);
+    notice_label_ = new QLabel(tr(maker::notice), this);
     notice_label_->setObjectName(QStringLiteral("notice_label"));
     notice_label_->setWordWrap(true);
     notice_label_->setGeometry(12, 84, 270, 48);
 
-    ok_button_ = new QPushButton(QStringLiteral("OK"), this);
+    ok_button_ = new QPushButton(tr("OK"), this);
     ok_button_->setObjectName(QStringLiteral("ok_button"));
     ok_button_->setGeometry(387 - 81 - 10, 140 - 25 - 10, 81, 25);
     ok_button_->setDefault(true);

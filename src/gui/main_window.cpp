@@ -118,7 +118,7 @@ MainWindow::~MainWindow() = default;
 
 void MainWindow::create_controls(QWidget* client)
 {
-    load_button_ = new QPushButton(film_icon(), QStringLiteral("Load Video File..."), client);
+    load_button_ = new QPushButton(film_icon(), tr("Load Video File..."), client);
     load_button_->setObjectName(QStringLiteral("load_button"));
     load_button_->setIconSize(QSize(32, 32));
     load_button_->setGeometry(10, 6, 159, 35);
@@ -155,7 +155,7 @@ void MainWindow::create_controls(QWidget* client)
     time_slider_->setAccessibleDescription(
         tr("The time of the frame in the preview, in hundredths of a second"));
 
-    fix_button_ = new QPushButton(QStringLiteral("Fix"), client);
+    fix_button_ = new QPushButton(tr("Fix"), client);
     fix_button_->setObjectName(QStringLiteral("fix_button"));
     fix_button_->setGeometry(186, 262, 112, 32);
     connect(fix_button_, &QPushButton::clicked, this, &MainWindow::fix);
@@ -170,19 +170,19 @@ void MainWindow::create_controls(QWidget* client)
 void MainWindow::create_menu()
 {
     // Mnemonics reach every action from the keyboard: Alt+F, then L, O or X.
-    QMenu* file = menuBar()->addMenu(QStringLiteral(" &File "));
-    load_action_ = file->addAction(QStringLiteral("&Load File"), this, &MainWindow::load_video);
+    QMenu* file = menuBar()->addMenu(tr(" &File "));
+    load_action_ = file->addAction(tr("&Load File"), this, &MainWindow::load_video);
     load_action_->setObjectName(QStringLiteral("load_action"));
     load_action_->setShortcut(QKeySequence::Open);
     file->addSeparator();
-    options_action_ = file->addAction(QStringLiteral("&Options"), this, &MainWindow::show_options);
+    options_action_ = file->addAction(tr("&Options"), this, &MainWindow::show_options);
     options_action_->setObjectName(QStringLiteral("options_action"));
     file->addSeparator();
-    exit_action_ = file->addAction(QStringLiteral("E&xit"), this, &MainWindow::exit);
+    exit_action_ = file->addAction(tr("E&xit"), this, &MainWindow::exit);
     exit_action_->setObjectName(QStringLiteral("exit_action"));
     exit_action_->setShortcut(QKeySequence::Quit);
-    QMenu* help = menuBar()->addMenu(QStringLiteral(" &Help "));
-    about_action_ = help->addAction(QStringLiteral("&About"), this, &MainWindow::show_about);
+    QMenu* help = menuBar()->addMenu(tr(" &Help "));
+    about_action_ = help->addAction(tr("&About"), this, &MainWindow::show_about);
     about_action_->setObjectName(QStringLiteral("about_action"));
 }
 
@@ -244,7 +244,8 @@ void MainWindow::load_video()
     guarded(*env_.dialogs, [this] {
         open_dialog_.file_name.clear();
         open_dialog_.file_names.clear();
-        open_dialog_.filter = "Video Files|" + std::string(video_extensions) + "|";
+        open_dialog_.filter =
+            from_qstring(tr("Video Files")) + "|" + std::string(video_extensions) + "|";
         open_dialog_.multi_select = true;
         if (!env_.dialogs->open_file(this, open_dialog_))
             return;
@@ -260,7 +261,7 @@ void MainWindow::load_video_file(const std::string& path)
     // A probe that ran out of time would only wait as long again.
     if (!probe_media(code, path, media_, env_) &&
         (is_no_answer(code) || !probe_media(code, path, media_, env_))) {
-        env_.dialogs->message(this, "File load error! " + code, "", Icon::error);
+        env_.dialogs->message(this, filled(tr("File load error! %1"), code), "", Icon::error);
         return;
     }
     media_.filename = path;
@@ -316,7 +317,7 @@ void MainWindow::show_preview()
         create_owned_folder(preview_folder_, env_.runtime_folder, preview_folder_prefix, code);
     if (!have_folder || !grab_preview(code, media_.filename, seek, media_, *preview_, env_,
                                       preview_file(preview_folder_.path())))
-        env_.dialogs->message(this, "Preview error! " + code, "", Icon::error);
+        env_.dialogs->message(this, filled(tr("Preview error! %1"), code), "", Icon::error);
 }
 
 JobInputs MainWindow::job_inputs(std::function<Parameters()> parameters)
@@ -369,7 +370,8 @@ void MainWindow::report_success()
 {
     guarded(*env_.dialogs, [this] {
         report_timer_->stop();
-        env_.dialogs->message(this, "The process completed successfully!", "", Icon::warning);
+        env_.dialogs->message(this, from_qstring(tr("The process completed successfully!")), "",
+                              Icon::warning);
     });
 }
 

@@ -8,6 +8,7 @@
 #include "gui/program.h"
 #include "gui/progress_dialog.h"
 #include "gui/widgets/gauge.h"
+#include "started_windows.h"
 
 #include <QAccessible>
 #include <QAction>
@@ -37,18 +38,7 @@ QString label_of(QWidget* widget)
     return labels.isEmpty() ? QString() : labels.first().first->text(QAccessible::Name).trimmed();
 }
 
-class AccessibilityTest : public ::testing::Test
-{
-  protected:
-    void SetUp() override
-    {
-        fake.script("on *\nout ffmpeg version fake\\n\nexit 1\n");
-        program = start(fake.env);
-        ASSERT_NE(program, nullptr);
-    }
-    test::FakeConverter fake;
-    std::unique_ptr<Program> program;
-};
+using AccessibilityTest = test::StartedWindows;
 
 TEST_F(AccessibilityTest, TheMainWindowsControlsAreNamedAndDescribed)
 {
