@@ -29,7 +29,7 @@
     </message>
     <message>
         <source>This program is protected by copyright law. Unauthorized reproduction or distribution of it, or of any part of it, is not permitted.</source>
-        <translation>Dieses Programm ist urheberrechtlich geschützt. Die unerlaubte Vervielfältigung oder Verbreitung des Programms oder eines Teils davon ist nicht gestattet.</translation>
+        <translation>Dieses Programm ist urheberrechtlich geschützt. Es darf ohne Erlaubnis weder ganz noch in Teilen vervielfältigt oder verbreitet werden.</translation>
     </message>
 </context>
 <context>

@@ -58,11 +58,11 @@ const std::array<Block, 5> blocks = {{
     {QT_TRANSLATE_NOOP("calm::OptionsDialog", "Smoothing"),
      QT_TRANSLATE_NOOP(
          "calm::OptionsDialog",
-         "Set the number of frames used for filtering the camera movements. For example a number "
-         "of "
-         "10 means that 21 frames are used (10 in the past and 10 in the future) to smoothen the "
-         "motion in the video. A larger value leads to a smoother video, but limits the "
-         "acceleration of the camera. 0 is a special case where a static camera is simulated.")},
+         "Set the number of frames used for filtering the camera movements. For example a "
+         "number of 10 means that 21 frames are used (10 in the past and 10 in the future) to "
+         "smoothen the motion in the video. A larger value leads to a smoother video, but limits "
+         "the acceleration of the camera. 0 is a special case where a static camera is "
+         "simulated.")},
 }};
 
 constexpr int client_width = 440;
