@@ -5,11 +5,13 @@
 #include "gui/program.h"
 #include "gui/qt_dialogs.h"
 #include "gui/termination_notifier.h"
+#include "gui/translations.h"
 #include "system/folders.h"
 #include "system/stop_signals.h"
 #include "system/user_folders.h"
 
 #include <QApplication>
+#include <QLocale>
 #include <cstdio>
 #include <filesystem>
 #include <string_view>
@@ -118,6 +120,8 @@ int main(int argc, char** argv)
         return 2;
     }
 
+    // After the arguments: a usage error on the terminal stays English, as --help does.
+    calm::install_translations(QLocale::system());
     calm::QtDialogs dialogs;
     calm::Environment env = environment();
     env.dialogs = &dialogs;
