@@ -10,10 +10,12 @@
 #include "system/user_folders.h"
 
 #include <QApplication>
+#include <algorithm>
 #include <cstdio>
 #include <filesystem>
 #include <string_view>
 #include <system_error>
+#include <thread>
 
 namespace {
 
@@ -52,6 +54,9 @@ calm::Environment environment()
     env.config_folder = folders.config;
     env.cache_folder = folders.cache;
     env.runtime_folder = folders.runtime;
+    // vid.stab's detection runs on one thread: the analysis uses every core
+    // as stretches of the clip at once.
+    env.analysis_runs = static_cast<int>(std::max(1u, std::thread::hardware_concurrency()));
     return env;
 }
 

@@ -68,7 +68,6 @@ class StabilizationJob
     bool reused_analysis() const { return reused_; }
 
   private:
-    class Pass;
     void show(const ProgressStep& step);
     double elapsed() const;
 
