@@ -31,7 +31,7 @@ std::optional<TransformsFile> parse_transforms(std::string_view text)
         if (!starts_with(line, frame_word)) {
             if (in_frames)
                 return std::nullopt;
-            file.header.append(line).append("\n");
+            file.header = text.substr(0, at);
             continue;
         }
         in_frames = true;
@@ -39,7 +39,7 @@ std::optional<TransformsFile> parse_transforms(std::string_view text)
         const std::size_t blank = rest.find(' ');
         if (blank == std::string_view::npos)
             return std::nullopt;
-        const auto number = whole_number(std::string(rest.substr(0, blank)));
+        const auto number = whole_number(rest.substr(0, blank));
         const std::string_view motions = rest.substr(blank + 1);
         if (!number || *number != static_cast<long long>(file.motions.size()) + 1 ||
             !starts_with(motions, "(") || motions.back() != ')')
@@ -51,7 +51,12 @@ std::optional<TransformsFile> parse_transforms(std::string_view text)
 
 std::string format_transforms(const TransformsFile& file)
 {
-    std::string text = file.header;
+    std::size_t size = file.header.size();
+    for (const auto& motions : file.motions)
+        size += motions.size() + 20;
+    std::string text;
+    text.reserve(size);
+    text.append(file.header);
     for (std::size_t i = 0; i < file.motions.size(); ++i)
         text.append(frame_word)
             .append(std::to_string(i + 1))
@@ -86,7 +91,7 @@ std::optional<std::string> merge_transforms(const std::vector<StretchTransforms>
             return std::nullopt;
         int with_motions = 0;
         for (long long i = first + 1; i < covered; ++i) {
-            const std::string& later = run->motions[static_cast<std::size_t>(i - first)];
+            const std::string_view later = run->motions[static_cast<std::size_t>(i - first)];
             if (later != merged->motions[static_cast<std::size_t>(i)])
                 return std::nullopt;
             with_motions += later != empty_list;

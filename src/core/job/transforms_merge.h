@@ -22,10 +22,12 @@
 
 namespace calm {
 
+// Views into the text it was read from, which must outlive it: a long
+// clip's files run to hundreds of megabytes and are not copied.
 struct TransformsFile
 {
-    std::string header;               // the lines before the first frame, line breaks kept
-    std::vector<std::string> motions; // per frame, what follows "Frame N ", e.g. "(List 0 [])"
+    std::string_view header;               // the lines before the first frame, line breaks kept
+    std::vector<std::string_view> motions; // per frame, what follows "Frame N ", e.g. "(List 0 [])"
 };
 
 // Nothing for a text that is not such a file: no "VID.STAB" first line,
