@@ -12,10 +12,12 @@
 
 #include <QApplication>
 #include <QLocale>
+#include <algorithm>
 #include <cstdio>
 #include <filesystem>
 #include <string_view>
 #include <system_error>
+#include <thread>
 
 namespace {
 
@@ -55,6 +57,9 @@ calm::Environment environment()
     env.config_folder = folders.config;
     env.cache_folder = folders.cache;
     env.runtime_folder = folders.runtime;
+    // vid.stab's detection runs on one thread: the analysis uses every core
+    // as stretches of the clip at once.
+    env.analysis_runs = static_cast<int>(std::max(1u, std::thread::hardware_concurrency()));
     return env;
 }
 
