@@ -154,8 +154,9 @@ TEST(AnalysisStretches, EachStretchRunsTheWholePassFiltersOverItsFrames)
         parse_media_streams("Input #0, mov, from 'a':\n"
                             "  Stream #0:0: Video: png, rgb24(pc), 600x600 (attached pic)\n"
                             "  Stream #0:1: Video: h264 (High), yuv420p, 321x240\n");
-    const auto covered = stretch_command("/p/client.exe", media, parameters, middle, 2, false);
-    EXPECT_EQ(std::vector<std::string>(covered.argv().begin() + 5, covered.argv().begin() + 8),
+    const auto covered =
+        stretch_command("/p/client.exe", media, parameters, middle, 2, false).argv();
+    EXPECT_EQ(std::vector<std::string>(covered.begin() + 5, covered.begin() + 8),
               (std::vector<std::string>{"-map", "0:1", "-an"}))
         << "the stretches and the listing look at the video the job steadies, not the cover";
     EXPECT_EQ(frame_list_command("/p/client.exe", media.filename, " -map 0:1").argv()[3], "-map");

@@ -56,11 +56,11 @@ struct Rig
         fs::create_directories(f);
         return f;
     }
-    fs::path clip(const std::string& name, const test::ClipSpec& spec = {320, 240, 25, 6, 6, 0})
+    fs::path clip(const std::string& name, const test::ClipSpec& shape = {320, 240, 25, 6, 6, 0})
     {
         const fs::path file = fake.root() / name;
         std::string log;
-        EXPECT_TRUE(test::make_shaky_clip(file, spec, &log)) << log;
+        EXPECT_TRUE(test::make_shaky_clip(file, shape, &log)) << log;
         return file;
     }
     SplitResult split(const MediaInfo& media, const fs::path& in, std::string& code)
