@@ -1,6 +1,7 @@
-# Install: the program, its converter link, a desktop entry, the icon, a
-# sample clip, the man page, the bash completion and the copyright. The Debian package
-# (cmake/package.cmake) is made from these same rules.
+# Install: the program, its converter link, a desktop entry and its metainfo,
+# the icon, a sample clip, the man page, the bash completion, the changelog
+# and the copyright. The Debian package (cmake/package.cmake) is made from
+# these same rules.
 include(GNUInstallDirs)
 install(TARGETS calmora RUNTIME DESTINATION ${CMAKE_INSTALL_BINDIR})
 # The installed program finds its converter by the same rule as the build:
@@ -15,15 +16,27 @@ if(EXISTS /usr/bin/ffmpeg)
     set(CALM_CONVERTER_LINK /usr/bin/ffmpeg)
   endif()
 endif()
+# A converter under the same prefix (the package's /usr/bin/ffmpeg) is named by
+# a relative path, as Debian wants its links, so the link also holds in an
+# unpacked or relocated tree; one elsewhere keeps its absolute path.
 install(CODE "
   set(dir \"\$ENV{DESTDIR}\${CMAKE_INSTALL_PREFIX}/lib/calmora/calm\")
+  set(target \"${CALM_CONVERTER_LINK}\")
+  cmake_path(IS_PREFIX CMAKE_INSTALL_PREFIX \"\${target}\" NORMALIZE under_prefix)
+  if(under_prefix)
+    file(RELATIVE_PATH target \"\${CMAKE_INSTALL_PREFIX}/lib/calmora/calm\" \"\${target}\")
+  endif()
   file(MAKE_DIRECTORY \"\${dir}\")
   file(REMOVE \"\${dir}/client.exe\")
-  file(CREATE_LINK \"${CALM_CONVERTER_LINK}\" \"\${dir}/client.exe\" SYMBOLIC)
-  message(STATUS \"Linking: \${dir}/client.exe -> ${CALM_CONVERTER_LINK}\")
+  file(CREATE_LINK \"\${target}\" \"\${dir}/client.exe\" SYMBOLIC)
+  message(STATUS \"Linking: \${dir}/client.exe -> \${target}\")
 ")
-install(FILES ${CMAKE_SOURCE_DIR}/data/calmora.desktop
+# The desktop entry and the metainfo that software centres read are named by
+# the program's AppStream id.
+install(FILES ${CMAKE_SOURCE_DIR}/data/io.github.calmora.calmora.desktop
         DESTINATION ${CMAKE_INSTALL_DATAROOTDIR}/applications)
+install(FILES ${CMAKE_SOURCE_DIR}/data/io.github.calmora.calmora.metainfo.xml
+        DESTINATION ${CMAKE_INSTALL_DATAROOTDIR}/metainfo)
 install(FILES ${CMAKE_SOURCE_DIR}/data/calmora.svg
         DESTINATION ${CMAKE_INSTALL_DATAROOTDIR}/icons/hicolor/scalable/apps)
 
@@ -59,3 +72,14 @@ install(FILES ${CALM_MAN_PAGE} DESTINATION ${CMAKE_INSTALL_MANDIR}/man1)
 install(FILES ${CMAKE_SOURCE_DIR}/data/calmora.bash-completion
         DESTINATION ${CMAKE_INSTALL_DATAROOTDIR}/bash-completion/completions RENAME calmora)
 install(FILES ${CMAKE_SOURCE_DIR}/data/copyright DESTINATION ${CMAKE_INSTALL_DOCDIR})
+# The changelog in Debian's format, compressed as the man page is.
+set(CALM_CHANGELOG ${CMAKE_BINARY_DIR}/share/doc/calmora/changelog.gz)
+add_custom_command(
+  OUTPUT ${CALM_CHANGELOG}
+  COMMAND ${CMAKE_COMMAND} -E make_directory ${CMAKE_BINARY_DIR}/share/doc/calmora
+  COMMAND gzip -9 -n -c ${CMAKE_SOURCE_DIR}/data/changelog > ${CALM_CHANGELOG}
+  DEPENDS ${CMAKE_SOURCE_DIR}/data/changelog
+  COMMENT "Compressing the changelog"
+  VERBATIM)
+add_custom_target(changelog ALL DEPENDS ${CALM_CHANGELOG})
+install(FILES ${CALM_CHANGELOG} DESTINATION ${CMAKE_INSTALL_DOCDIR})

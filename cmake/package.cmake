@@ -20,6 +20,8 @@ set(CPACK_DEBIAN_PACKAGE_HOMEPAGE https://calmora.example.org/)
 set(CPACK_DEBIAN_PACKAGE_SHLIBDEPS ON)
 # Appended to what dpkg-shlibdeps finds.
 set(CPACK_DEBIAN_PACKAGE_DEPENDS ffmpeg)
+# Qt's own translations: the standard buttons and file dialogs in the user's language.
+set(CPACK_DEBIAN_PACKAGE_RECOMMENDS qt6-translations-l10n)
 if(NOT CALM_CONVERTER_LINK STREQUAL "/usr/bin/ffmpeg")
   message(WARNING "The package's converter link would name ${CALM_CONVERTER_LINK}, "
                   "not Debian's /usr/bin/ffmpeg; `make package` needs the ffmpeg package.")

@@ -4,11 +4,14 @@
 # program); shared-mime-info: the types the desktop entry offers; man-db: the
 # package test reads the man page; parallel, openssh-server, openssh-client and rsync
 # (parallel copies files with it): the test that spreads a batch over machines runs
-# its own sshd on 127.0.0.1.
+# its own sshd on 127.0.0.1; lintian: the package test checks the package;
+# appstream: appstreamcli validates the metainfo; qt6-tools-dev and qt6-l10n-tools:
+# lupdate and lrelease for the translations (CMake's Qt6LinguistTools).
 set -euo pipefail
 packages=(g++ cmake ninja-build make qt6-base-dev libgl-dev libgtest-dev libgmock-dev
           ffmpeg xvfb xauth x11-utils fonts-dejavu-core locales desktop-file-utils shared-mime-info
-          dpkg-dev file man-db parallel openssh-server openssh-client rsync)
+          dpkg-dev file man-db parallel openssh-server openssh-client rsync lintian appstream
+          qt6-tools-dev qt6-l10n-tools)
 missing=()
 for p in "${packages[@]}"; do
     dpkg-query -W -f='${Status}' "$p" 2>/dev/null | grep 'install ok installed' >/dev/null || missing+=("$p")

@@ -5,16 +5,20 @@
 #include "gui/program.h"
 #include "gui/qt_dialogs.h"
 #include "gui/termination_notifier.h"
+#include "gui/translations.h"
 #include "system/console.h"
 #include "system/folders.h"
 #include "system/stop_signals.h"
 #include "system/user_folders.h"
 
 #include <QApplication>
+#include <QLocale>
+#include <algorithm>
 #include <cstdio>
 #include <filesystem>
 #include <string_view>
 #include <system_error>
+#include <thread>
 
 namespace {
 
@@ -54,6 +58,9 @@ calm::Environment environment()
     env.config_folder = folders.config;
     env.cache_folder = folders.cache;
     env.runtime_folder = folders.runtime;
+    // vid.stab's detection runs on one thread: the analysis uses every core
+    // as stretches of the clip at once.
+    env.analysis_runs = static_cast<int>(std::max(1u, std::thread::hardware_concurrency()));
     return env;
 }
 
@@ -119,6 +126,8 @@ int main(int argc, char** argv)
         return 2;
     }
 
+    // After the arguments: a usage error on the terminal stays English, as --help does.
+    calm::install_translations(QLocale::system());
     calm::QtDialogs dialogs;
     calm::Environment env = environment();
     env.dialogs = &dialogs;

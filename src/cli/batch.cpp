@@ -28,7 +28,9 @@ class Batch;
 // it. The analysis is the slower pass and does its detection on one thread;
 // at equal priority the encoder's many threads take most of its core and
 // the next transform waits for it. Lowered, the transform takes what the
-// analysis leaves, and alone it has the machine as before.
+// analysis leaves, and alone it has the machine as before. The analysis
+// runs in stretches on every core (split_analysis.h) all the same: at its
+// priority it still ends first, and the transform fills what it leaves.
 constexpr int pipelined_transform_niceness = 10;
 
 // The folder resolved as the kernel resolves it ("link/../clip.mp4" is

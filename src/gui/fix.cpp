@@ -3,7 +3,9 @@
 #include "core/job/target.h"
 #include "gui/widgets/gauge.h"
 #include "progress_dialog.h"
+#include "text.h"
 
+#include <QCoreApplication>
 #include <QLabel>
 
 namespace calm {
@@ -22,17 +24,27 @@ void run_fix(FixContext& fix)
     Dialogs& dialogs = *fix.env.dialogs;
     const std::string& source = fix.media.filename;
     if (source.empty()) {
-        dialogs.message(fix.owner, "Please load file at first!", "Error", Icon::error);
+        dialogs.message(
+            fix.owner,
+            from_qstring(QCoreApplication::translate("calm::Fix", "Please load file at first!")),
+            from_qstring(QCoreApplication::translate("calm::Fix", "Error")), Icon::error);
         return;
     }
     if (!file_exists(source)) {
-        dialogs.message(fix.owner, "Can not locate the source file: " + source, "Error",
-                        Icon::error);
+        dialogs.message(
+            fix.owner,
+            filled(QCoreApplication::translate("calm::Fix", "Can not locate the source file: %1"),
+                   source),
+            from_qstring(QCoreApplication::translate("calm::Fix", "Error")), Icon::error);
         return;
     }
     // The converter would write a copy of the audio and call it done.
     if (fix.media.no_video) {
-        dialogs.message(fix.owner, "The file has no video stream to stabilize.\r" + source, "Error",
+        dialogs.message(fix.owner,
+                        filled(QCoreApplication::translate(
+                                   "calm::Fix", "The file has no video stream to stabilize.\r%1"),
+                               source),
+                        from_qstring(QCoreApplication::translate("calm::Fix", "Error")),
                         Icon::error);
         return;
     }
@@ -41,12 +53,20 @@ void run_fix(FixContext& fix)
         return;
     const std::string& target = fix.save_dialog.file_name;
     if (same_file(target, source)) {
-        dialogs.message(fix.owner, "The target file name is as same as source file", "Error",
+        dialogs.message(fix.owner,
+                        from_qstring(QCoreApplication::translate(
+                            "calm::Fix", "The target file name is as same as source file")),
+                        from_qstring(QCoreApplication::translate("calm::Fix", "Error")),
                         Icon::error);
         return;
     }
     const bool replace = path_exists(target);
-    if (replace && !dialogs.confirm(fix.owner, replace_question(target), "Confirm"))
+    if (replace &&
+        !dialogs.confirm(fix.owner,
+                         filled(QCoreApplication::translate(
+                                    "calm::Fix", "%1 already exists.\rDo you want to replace it?"),
+                                target),
+                         from_qstring(QCoreApplication::translate("calm::Fix", "Confirm"))))
         return;
     fix.progress.reset(replace);
     fix.cancel_flag = false;

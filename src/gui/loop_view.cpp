@@ -85,7 +85,7 @@ void LoopView::paintEvent(QPaintEvent*)
     QPainter p(this);
     if (!loop_) {
         // Over the still frame beneath.
-        const QString text = QStringLiteral("Steadying\u2026");
+        const QString text = tr("Steadying…");
         const QRect band(0, height() / 2 - 12, width(), 24);
         p.fillRect(band, QColor(0, 0, 0, 150));
         p.setPen(Qt::white);

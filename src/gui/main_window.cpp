@@ -126,11 +126,12 @@ MainWindow::~MainWindow()
 
 void MainWindow::create_controls(QWidget* client)
 {
-    load_button_ = new QPushButton(film_icon(), QStringLiteral("Load Video File..."), client);
+    load_button_ = new QPushButton(film_icon(), tr("Load Video File..."), client);
     load_button_->setObjectName(QStringLiteral("load_button"));
     load_button_->setIconSize(QSize(32, 32));
     load_button_->setGeometry(10, 6, 159, 35);
     connect(load_button_, &QPushButton::clicked, this, &MainWindow::load_video);
+    load_button_->setAccessibleDescription(tr("Choose a video file to load"));
 
     file_label_ = new QLabel(client);
     file_label_->setObjectName(QStringLiteral("file_label"));
@@ -149,24 +150,35 @@ void MainWindow::create_controls(QWidget* client)
     preview_->setGeometry(11, 10, 429, 143);
     preview_->on_drop = [this](const std::vector<std::string>& files) { take_drop(files); };
     preview_->on_press = [this] { start_move(); };
+    preview_->setAccessibleName(tr("Preview"));
+    preview_->setAccessibleDescription(tr(
+        "The frame of the loaded video at the slider's time; drop a video file here to load it"));
 
     time_slider_ = new Slider(preview_panel_);
     time_slider_->setObjectName(QStringLiteral("time_slider"));
     time_slider_->setGeometry(9, 159, 431, 30);
     connect(time_slider_, &Slider::changed, this,
             [this] { guarded(*env_.dialogs, [this] { show_preview(); }); });
+    time_slider_->setAccessibleName(tr("Time"));
+    time_slider_->setAccessibleDescription(
+        tr("The time of the frame in the preview, in hundredths of a second"));
 
-    fix_button_ = new QPushButton(QStringLiteral("Fix"), client);
+    fix_button_ = new QPushButton(tr("Fix"), client);
     fix_button_->setObjectName(QStringLiteral("fix_button"));
     fix_button_->setGeometry(186, 262, 112, 32);
     connect(fix_button_, &QPushButton::clicked, this, &MainWindow::fix);
+    fix_button_->setAccessibleDescription(
+        tr("Steady the loaded video and choose where the steadied copy goes"));
 
     // Its left edge under the load button's, as tall as Fix.
-    steady_button_ = new QPushButton(QStringLiteral("Steady preview"), client);
+    steady_button_ = new QPushButton(tr("Steady preview"), client);
     steady_button_->setObjectName(QStringLiteral("steady_button"));
     steady_button_->setCheckable(true);
     steady_button_->setEnabled(false);
     steady_button_->setGeometry(10, 262, 159, 32);
+    steady_button_->setAccessibleDescription(
+        tr("Play a short loop around the chosen time, as it is on the left and steadied on the "
+           "right; the key S turns it on and off"));
     connect(steady_button_, &QPushButton::toggled, this,
             [this](bool on) { guarded(*env_.dialogs, [this, on] { set_steady(on); }); });
     // The whole window's, so it works while the slider has the focus.
@@ -191,17 +203,20 @@ void MainWindow::create_controls(QWidget* client)
 
 void MainWindow::create_menu()
 {
-    QMenu* file = menuBar()->addMenu(QStringLiteral(" File "));
-    load_action_ = file->addAction(QStringLiteral("Load File"), this, &MainWindow::load_video);
+    // Mnemonics reach every action from the keyboard: Alt+F, then L, O or X.
+    QMenu* file = menuBar()->addMenu(tr(" &File "));
+    load_action_ = file->addAction(tr("&Load File"), this, &MainWindow::load_video);
     load_action_->setObjectName(QStringLiteral("load_action"));
+    load_action_->setShortcut(QKeySequence::Open);
     file->addSeparator();
-    options_action_ = file->addAction(QStringLiteral("Options"), this, &MainWindow::show_options);
+    options_action_ = file->addAction(tr("&Options"), this, &MainWindow::show_options);
     options_action_->setObjectName(QStringLiteral("options_action"));
     file->addSeparator();
-    exit_action_ = file->addAction(QStringLiteral("Exit"), this, &MainWindow::exit);
+    exit_action_ = file->addAction(tr("E&xit"), this, &MainWindow::exit);
     exit_action_->setObjectName(QStringLiteral("exit_action"));
-    QMenu* help = menuBar()->addMenu(QStringLiteral(" Help "));
-    about_action_ = help->addAction(QStringLiteral("About"), this, &MainWindow::show_about);
+    exit_action_->setShortcut(QKeySequence::Quit);
+    QMenu* help = menuBar()->addMenu(tr(" &Help "));
+    about_action_ = help->addAction(tr("&About"), this, &MainWindow::show_about);
     about_action_->setObjectName(QStringLiteral("about_action"));
 }
 
@@ -264,7 +279,8 @@ void MainWindow::load_video()
     guarded(*env_.dialogs, [this] {
         open_dialog_.file_name.clear();
         open_dialog_.file_names.clear();
-        open_dialog_.filter = "Video Files|" + std::string(video_extensions) + "|";
+        open_dialog_.filter =
+            from_qstring(tr("Video Files")) + "|" + std::string(video_extensions) + "|";
         open_dialog_.multi_select = true;
         if (!env_.dialogs->open_file(this, open_dialog_))
             return;
@@ -288,14 +304,14 @@ void MainWindow::load_video_file(const std::string& path)
     // A probe that ran out of time would only wait as long again.
     if (!probe_media(code, path, media_, env_) &&
         (is_no_answer(code) || !probe_media(code, path, media_, env_))) {
-        env_.dialogs->message(this, "File load error! " + code, "", Icon::error);
+        env_.dialogs->message(this, filled(tr("File load error! %1"), code), "", Icon::error);
         return;
     }
     // Audio alone (or a cover picture) has no frame to show or to steady.
     if (media_.no_video) {
         media_.clear();
-        env_.dialogs->message(this, "The file has no video stream to stabilize.", "Error",
-                              Icon::error);
+        env_.dialogs->message(this, from_qstring(tr("The file has no video stream to stabilize.")),
+                              from_qstring(tr("Error")), Icon::error);
         return;
     }
     media_.filename = path;
@@ -351,7 +367,7 @@ void MainWindow::show_preview()
         create_owned_folder(preview_folder_, env_.runtime_folder, preview_folder_prefix, code);
     if (!have_folder || !grab_preview(code, media_.filename, seek, media_, *preview_, env_,
                                       preview_file(preview_folder_.path())))
-        env_.dialogs->message(this, "Preview error! " + code, "", Icon::error);
+        env_.dialogs->message(this, filled(tr("Preview error! %1"), code), "", Icon::error);
     remake_loop();
 }
 
@@ -401,7 +417,7 @@ void MainWindow::remake_loop()
 void MainWindow::loop_failed(const std::string& reason)
 {
     steady_button_->setChecked(false);
-    env_.dialogs->message(this, "Preview error! " + reason, "", Icon::error);
+    env_.dialogs->message(this, filled(tr("Preview error! %1"), reason), "", Icon::error);
 }
 
 JobInputs MainWindow::job_inputs(std::function<Parameters()> parameters)
@@ -457,7 +473,8 @@ void MainWindow::report_success()
 {
     guarded(*env_.dialogs, [this] {
         report_timer_->stop();
-        env_.dialogs->message(this, "The process completed successfully!", "", Icon::warning);
+        env_.dialogs->message(this, from_qstring(tr("The process completed successfully!")), "",
+                              Icon::warning);
     });
 }
 

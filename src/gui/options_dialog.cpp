@@ -36,23 +36,34 @@ struct Block
 
 // In the order of parameter_rules, which is also their order on the page.
 const std::array<Block, 5> blocks = {{
-    {"Shakiness ",
-     "Set the shakiness of input video. It accepts an integer in the range 1-10, a value of 1 "
-     "means little shakiness, a value of 10 means strong shakiness."},
-    {"Accuracy",
-     "Set the accuracy of the analyzing process. It must be a value in the range 1-15. A value "
-     "of 1 means low accuracy, a value of 15 means high accuracy."},
-    {"Stepsize",
-     "Set stepsize of the search process. The region around minimum is scanned with 1 pixel "
-     "resolution."},
-    {"Mincontrast",
-     "Set minimum contrast. Below this value a local measurement field is discarded. Must be a "
-     "floating point value in the range 0-1. "},
-    {"Smoothing",
-     "Set the number of frames used for filtering the camera movements. For example a number of "
-     "10 means that 21 frames are used (10 in the past and 10 in the future) to smoothen the "
-     "motion in the video. A larger value leads to a smoother video, but limits the "
-     "acceleration of the camera. 0 is a special case where a static camera is simulated."},
+    {QT_TRANSLATE_NOOP("calm::OptionsDialog", "Shakiness "),
+     QT_TRANSLATE_NOOP(
+         "calm::OptionsDialog",
+         "Set the shakiness of input video. It accepts an integer in the range 1-10, a value of 1 "
+         "means little shakiness, a value of 10 means strong shakiness.")},
+    {QT_TRANSLATE_NOOP("calm::OptionsDialog", "Accuracy"),
+     QT_TRANSLATE_NOOP(
+         "calm::OptionsDialog",
+         "Set the accuracy of the analyzing process. It must be a value in the range 1-15. A value "
+         "of 1 means low accuracy, a value of 15 means high accuracy.")},
+    {QT_TRANSLATE_NOOP("calm::OptionsDialog", "Stepsize"),
+     QT_TRANSLATE_NOOP(
+         "calm::OptionsDialog",
+         "Set stepsize of the search process. The region around minimum is scanned with 1 pixel "
+         "resolution.")},
+    {QT_TRANSLATE_NOOP("calm::OptionsDialog", "Mincontrast"),
+     QT_TRANSLATE_NOOP(
+         "calm::OptionsDialog",
+         "Set minimum contrast. Below this value a local measurement field is discarded. Must be a "
+         "floating point value in the range 0-1. ")},
+    {QT_TRANSLATE_NOOP("calm::OptionsDialog", "Smoothing"),
+     QT_TRANSLATE_NOOP(
+         "calm::OptionsDialog",
+         "Set the number of frames used for filtering the camera movements. For example a "
+         "number of 10 means that 21 frames are used (10 in the past and 10 in the future) to "
+         "smoothen the motion in the video. A larger value leads to a smoother video, but limits "
+         "the acceleration of the camera. 0 is a special case where a static camera is "
+         "simulated.")},
 }};
 
 constexpr int client_width = 440;
@@ -88,6 +99,23 @@ std::optional<char32_t> typed_character(const QKeyEvent& key)
 
 constexpr std::size_t zoom_index = 5;
 
+// The refusals of parameter_rules and zoom_rule, which the core keeps in
+// English; listed here so that lupdate takes them in.
+[[maybe_unused]] constexpr const char* refusals[] = {
+    QT_TRANSLATE_NOOP("calm::ParameterRules", "Shakiness accepts an integer in the range 1-10 !"),
+    QT_TRANSLATE_NOOP("calm::ParameterRules", "Accuracy accepts an integer in the range 1-15 !"),
+    QT_TRANSLATE_NOOP("calm::ParameterRules", "Stepsize accepts an integer more than 0 !"),
+    QT_TRANSLATE_NOOP("calm::ParameterRules",
+                      "Mincontrast accepts a floating point value in the range 0-1 !"),
+    QT_TRANSLATE_NOOP("calm::ParameterRules", "Smoothing accepts an integer more than -1 !"),
+    QT_TRANSLATE_NOOP("calm::ParameterRules", "Zoom accepts an integer in the range -100 to 100 !"),
+};
+
+QString refusal_text(const ParameterRule& rule)
+{
+    return QCoreApplication::translate("calm::ParameterRules", std::string(rule.refusal).c_str());
+}
+
 const ParameterRule& rule_of(std::size_t index)
 {
     return index == zoom_index ? zoom_rule : parameter_rules[index];
@@ -102,18 +130,23 @@ QVBoxLayout* new_page_layout(QWidget* page)
 }
 
 // A block of a page: the name, its control on the same line, and under them
-// the explanation.
+// the explanation. A screen reader names the control by the name and
+// describes it by the explanation.
 void add_block(QWidget* page, QVBoxLayout* layout, const char* label, QWidget* control,
                const char* explanation)
 {
     auto* row = new QHBoxLayout;
     row->setSpacing(4);
-    row->addWidget(new QLabel(QString::fromUtf8(label), page));
+    auto* name = new QLabel(OptionsDialog::tr(label), page);
+    name->setBuddy(control);
+    row->addWidget(name);
     row->addWidget(control);
     row->addStretch(1);
     layout->addLayout(row);
+    control->setAccessibleName(name->text().trimmed());
+    control->setAccessibleDescription(OptionsDialog::tr(explanation));
 
-    auto* text = new QLabel(QString::fromUtf8(explanation), page);
+    auto* text = new QLabel(OptionsDialog::tr(explanation), page);
     text->setWordWrap(true);
     text->setFixedWidth(385);
     layout->addWidget(text);
@@ -128,7 +161,7 @@ OptionsDialog::OptionsDialog(Environment& env, QWidget* parent)
       env_(env)
 {
     setObjectName(QStringLiteral("options"));
-    setWindowTitle(QStringLiteral("Options"));
+    setWindowTitle(tr("Options"));
     setFont(program_font());
     setFixedSize(client_width, client_height);
 
@@ -142,10 +175,10 @@ OptionsDialog::OptionsDialog(Environment& env, QWidget* parent)
     build_borders_page();
 
     const int button_y = client_height - margin - button_height;
-    default_button_ = new QPushButton(QStringLiteral("Default"), this);
+    default_button_ = new QPushButton(tr("Default"), this);
     default_button_->setObjectName(QStringLiteral("default_button"));
     default_button_->setGeometry(margin, button_y, button_width, button_height);
-    ok_button_ = new QPushButton(QStringLiteral("OK"), this);
+    ok_button_ = new QPushButton(tr("OK"), this);
     ok_button_->setObjectName(QStringLiteral("ok_button"));
     ok_button_->setGeometry(client_width - margin - button_width, button_y, button_width,
                             button_height);
@@ -185,7 +218,7 @@ void OptionsDialog::build_general_page()
 {
     general_page_ = new QWidget(pages_);
     general_page_->setObjectName(QStringLiteral("general_page"));
-    pages_->addTab(general_page_, QStringLiteral("General"));
+    pages_->addTab(general_page_, tr("General"));
     auto* page = new_page_layout(general_page_);
     for (std::size_t i = 0; i < blocks.size(); ++i)
         add_edit(general_page_, page, i, blocks[i].label, blocks[i].explanation);
@@ -196,39 +229,42 @@ void OptionsDialog::build_borders_page()
 {
     borders_page_ = new QWidget(pages_);
     borders_page_->setObjectName(QStringLiteral("borders_page"));
-    pages_->addTab(borders_page_, QStringLiteral("Borders"));
+    pages_->addTab(borders_page_, tr("Borders"));
     auto* page = new_page_layout(borders_page_);
-    add_edit(borders_page_, page, zoom_index, "Zoom",
-             "Set the zoom in percent. A positive value zooms in, a negative value zooms out. It "
-             "accepts an integer in the range -100 to 100; 0 means no zoom of its own. The "
-             "automatic zoom comes on top of it.");
+    add_edit(
+        borders_page_, page, zoom_index, QT_TR_NOOP("Zoom"),
+        QT_TR_NOOP(
+            "Set the zoom in percent. A positive value zooms in, a negative value zooms out. It "
+            "accepts an integer in the range -100 to 100; 0 means no zoom of its own. The "
+            "automatic zoom comes on top of it."));
 
     optzoom_choice_ = new QComboBox(borders_page_);
     optzoom_choice_->setObjectName(QStringLiteral("optzoom_choice"));
     // In the order of AutoZoom, so that the index is the value.
-    optzoom_choice_->addItems(
-        {QStringLiteral("Off"), QStringLiteral("Static"), QStringLiteral("Adaptive")});
-    add_block(borders_page_, page, "Automatic zoom", optzoom_choice_,
-              "Zoom the picture so that the moving borders stay out of sight. Static uses one "
-              "zoom for the whole clip, large enough that no border is ever shown. Adaptive "
-              "follows the motion, zooming only as much as each frame needs. Off leaves only "
-              "the zoom set above.");
+    optzoom_choice_->addItems({tr("Off"), tr("Static"), tr("Adaptive")});
+    add_block(
+        borders_page_, page, QT_TR_NOOP("Automatic zoom"), optzoom_choice_,
+        QT_TR_NOOP("Zoom the picture so that the moving borders stay out of sight. Static uses one "
+                   "zoom for the whole clip, large enough that no border is ever shown. Adaptive "
+                   "follows the motion, zooming only as much as each frame needs. Off leaves only "
+                   "the zoom set above."));
 
     crop_choice_ = new QComboBox(borders_page_);
     crop_choice_->setObjectName(QStringLiteral("crop_choice"));
     // In the order of Borders.
-    crop_choice_->addItems({QStringLiteral("Keep the last image"), QStringLiteral("Black")});
-    add_block(borders_page_, page, "Borders", crop_choice_,
-              "Set what fills the borders that the correction uncovers where the zoom does not "
-              "hide them: the picture of the frames before, or black.");
+    crop_choice_->addItems({tr("Keep the last image"), tr("Black")});
+    add_block(borders_page_, page, QT_TR_NOOP("Borders"), crop_choice_,
+              QT_TR_NOOP(
+                  "Set what fills the borders that the correction uncovers where the zoom does not "
+                  "hide them: the picture of the frames before, or black."));
 
-    tripod_check_ =
-        new QCheckBox(QStringLiteral("Hold the camera still on the first frame"), borders_page_);
+    tripod_check_ = new QCheckBox(tr("Hold the camera still on the first frame"), borders_page_);
     tripod_check_->setObjectName(QStringLiteral("tripod_check"));
-    add_block(borders_page_, page, "Tripod", tripod_check_,
-              "For a camera that should not move at all: every frame is brought back to the "
-              "view of the first one, as if the camera stood on a tripod. The smoothing is not "
-              "used then.");
+    add_block(borders_page_, page, QT_TR_NOOP("Tripod"), tripod_check_,
+              QT_TR_NOOP(
+                  "For a camera that should not move at all: every frame is brought back to the "
+                  "view of the first one, as if the camera stood on a tripod. The smoothing is not "
+                  "used then."));
     page->addStretch(1);
     show_choices(Parameters{});
 }
@@ -322,7 +358,7 @@ void OptionsDialog::leave(std::size_t index)
     if (result.text != before)
         set_edit_text(index, to_qstring(result.text));
     if (result.refused) {
-        env_.dialogs->message(this, std::string(rule.refusal), "", Icon::error);
+        env_.dialogs->message(this, from_qstring(refusal_text(rule)), "", Icon::error);
         edit->setFocus(Qt::OtherFocusReason);
         return;
     }

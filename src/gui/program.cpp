@@ -10,6 +10,7 @@
 #include "progress_dialog.h"
 #include "splash_screen.h"
 #include "system/dialogs.h"
+#include "text.h"
 
 #include <QApplication>
 #include <QTimer>
@@ -57,8 +58,10 @@ std::unique_ptr<Program> start(Environment& env)
     if (!check_converter(code, env)) {
         // Also said on the terminal, for a start from a shell or a launcher's log.
         std::fprintf(stderr, "Client program error! %s\n", code.c_str());
-        env.dialogs->message(nullptr, "Client program error! " + code, application_title,
-                             Icon::none);
+        env.dialogs->message(
+            nullptr,
+            filled(QCoreApplication::translate("calm::Program", "Client program error! %1"), code),
+            application_title, Icon::none);
         return nullptr;
     }
     // No display name: the X11 platform would append it to every caption

@@ -31,7 +31,9 @@ ProgressDialog::ProgressDialog(Environment& env, JobInputs inputs, QWidget* pare
     gauge_ = new Gauge(this);
     gauge_->setObjectName(QStringLiteral("gauge"));
     gauge_->setGeometry(14, 35, 325, 19);
-    cancel_button_ = new QPushButton(QStringLiteral("Cancel"), this);
+    gauge_->setAccessibleName(tr("Progress"));
+    gauge_->setAccessibleDescription(tr("How much of the job is done, both passes together"));
+    cancel_button_ = new QPushButton(tr("Cancel"), this);
     cancel_button_->setObjectName(QStringLiteral("cancel_button"));
     cancel_button_->setGeometry(138, 60, 89, 28);
 
@@ -108,7 +110,7 @@ void ProgressDialog::end_job(bool success, const std::string& code)
                 inputs_.on_success();
         } else {
             env_.dialogs->message(this, "### " + inputs_.media.filename + " ### \r" + code,
-                                  "Error!", Icon::error);
+                                  from_qstring(tr("Error!")), Icon::error);
         }
     }
     // done() rather than close(): a close would count as Cancel.
@@ -118,14 +120,36 @@ void ProgressDialog::end_job(bool success, const std::string& code)
 void ProgressDialog::progressed(const ProgressStep& step)
 {
     gauge_->set_progress(step.gauge);
-    step_label_->setText(to_qstring(step.label));
+    step_label_->setText(step_text(step));
 }
 
 void ProgressDialog::time_left(std::optional<double> seconds)
 {
     // A pause in the converter's reports keeps the last estimate standing.
     if (seconds)
-        setWindowTitle(to_qstring(time_left_text(*seconds)));
+        setWindowTitle(time_left_caption(*seconds));
+}
+
+QString step_text(const ProgressStep& step)
+{
+    // "Analyze 00:00:12.40 ......": the word is told in the user's language.
+    const std::string word = step.pass == Pass::analysis ? "Analyze " : "Process ";
+    QString label = to_qstring(step.label);
+    if (step.label.rfind(word, 0) == 0)
+        label.replace(0, static_cast<qsizetype>(word.size()),
+                      (step.pass == Pass::analysis ? ProgressDialog::tr("Analyze")
+                                                   : ProgressDialog::tr("Process")) +
+                          QLatin1Char(' '));
+    return label;
+}
+
+QString time_left_caption(double seconds)
+{
+    const auto left = rounded_time_left(seconds);
+    if (!left)
+        return {};
+    return left->minutes ? ProgressDialog::tr("about %1 min left").arg(left->count)
+                         : ProgressDialog::tr("about %1 s left").arg(left->count);
 }
 
 } // namespace calm

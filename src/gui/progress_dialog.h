@@ -68,4 +68,9 @@ class ProgressDialog final : public QDialog, private JobObserver
     bool may_replace_ = false;
 };
 
+// The step line and the caption of the window, in the user's language:
+// "Analyze 00:00:12.40 ......", "about 40 s left" (empty: nothing to tell).
+QString step_text(const ProgressStep& step);
+QString time_left_caption(double seconds);
+
 } // namespace calm

@@ -1,5 +1,6 @@
 #include "splash_screen.h"
 
+#include <QCoreApplication>
 #include <QGuiApplication>
 #include <QLabel>
 #include <QLinearGradient>
@@ -36,7 +37,8 @@ QImage splash_picture()
     QFont small(QStringLiteral("Verdana"));
     small.setPixelSize(12);
     p.setFont(small);
-    p.drawText(QRect(0, 140, 350, 30), Qt::AlignCenter, QStringLiteral("steadies shaky video"));
+    p.drawText(QRect(0, 140, 350, 30), Qt::AlignCenter,
+               QCoreApplication::translate("calm::SplashScreen", "steadies shaky video"));
     return img;
 }
 

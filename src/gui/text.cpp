@@ -19,4 +19,12 @@ std::string from_qstring_path(const QString& path)
     return QFile::encodeName(path).toStdString();
 }
 
+std::string filled(const QString& text, const std::string& argument)
+{
+    std::string out = from_qstring(text);
+    if (const auto at = out.find("%1"); at != std::string::npos)
+        out.replace(at, 2, argument);
+    return out;
+}
+
 } // namespace calm

@@ -10,5 +10,8 @@ namespace calm {
 QString to_qstring(const std::string& bytes);
 std::string from_qstring(const QString& text);
 std::string from_qstring_path(const QString& path);
+// A translated text as the program's bytes, its "%1" replaced by `argument`
+// byte for byte: a file name or a converter's words need not be UTF-8.
+std::string filled(const QString& text, const std::string& argument = {});
 
 } // namespace calm

@@ -27,7 +27,10 @@ struct Environment
     std::function<void()> pump;  // handles pending messages, then returns
     ProcessFactory make_process; // empty: a real child process
     int idle_wait_ms = 25;       // an idle turn waits this long for output; output wakes it at once
-    int answer_limit_ms = default_answer_limit_ms;        // for the uses that have a time limit
+    int answer_limit_ms = default_answer_limit_ms; // for the uses that have a time limit
+    // Converters the analysis pass may run at once over stretches of a clip;
+    // main() gives the machine's cores, tests one unless they ask for more.
+    int analysis_runs = 1;
     std::function<void(const std::string&)> open_address; // empty: the desktop's handler
 };
 

@@ -18,6 +18,7 @@
 #include <set>
 #include <sstream>
 #include <sys/wait.h>
+#include <thread>
 #include <unistd.h>
 
 namespace calm {
@@ -492,6 +493,42 @@ TEST(Batch, ThePipelinedTransformGivesWayToTheAnalysisBesideIt)
     ASSERT_TRUE(WIFEXITED(st) && WEXITSTATUS(st) == 0) << err;
     EXPECT_EQ(seen["vidstabdetect"], std::set<int>{own});
     EXPECT_EQ(seen["vidstabtransform"], std::set<int>{std::min(19, own + 10)});
+}
+
+TEST(Batch, EachAnalysisRunsInStretchesAtOnceBesideTheTransform)
+{
+    if (std::thread::hardware_concurrency() < 2)
+        GTEST_SKIP() << "one core: the analysis runs once";
+    Sandbox box;
+    test::ClipSpec shape = small_clip();
+    shape.seconds = 5;
+    for (const char* name : {"a.mp4", "b.mp4"})
+        ASSERT_TRUE(test::make_shaky_clip(box.clips() / name, shape));
+    const pid_t pid = box.start({"-j", "2", "a.mp4", "b.mp4"}, box.root / "stderr.txt");
+    // The most analysis converters seen at once, and whether one began past the clip's start.
+    std::size_t together = 0;
+    bool seeking = false;
+    int st = 0;
+    while (::waitpid(pid, &st, WNOHANG) == 0) {
+        std::size_t analyses = 0;
+        for (const auto& c : box.converters()) {
+            if (c.command.find("vidstabdetect") == std::string::npos)
+                continue;
+            ++analyses;
+            seeking = seeking || c.command.find("-ss") != std::string::npos;
+        }
+        together = std::max(together, analyses);
+        ::usleep(2000);
+    }
+    const std::string err = test::read_file(box.root / "stderr.txt");
+    ASSERT_TRUE(WIFEXITED(st) && WEXITSTATUS(st) == 0) << err;
+    EXPECT_GE(together, 2u);
+    EXPECT_TRUE(seeking);
+    for (const char* name : {"a", "b"})
+        EXPECT_LE(2 * motion(box.clips() / (std::string(name) + "-steady.mp4")),
+                  motion(box.clips() / (std::string(name) + ".mp4")))
+            << name;
+    EXPECT_TRUE(temporaries_in(box.clips()).empty());
 }
 
 TEST(Batch, AUsageErrorEndsBeforeAnyWork)

@@ -130,6 +130,27 @@ TEST(Stabilize, TheOutputIsAtLeastTwiceAsSteady)
     EXPECT_LE(2 * change_after, change_before);
 }
 
+TEST(Stabilize, FixAnalysesAClipInStretchesAtOnceOnAMachineWithCores)
+{
+    RealRig rig({320, 240, 25, 6, 6, 0});
+    ASSERT_TRUE(rig.made && rig.loaded);
+    rig.folder.env.analysis_runs = 2;
+    rig.log_converter_runs();
+    const fs::path target = rig.out / "steady.mp4";
+    rig.fix(target.string());
+
+    EXPECT_EQ(rig.successes, 1);
+    EXPECT_TRUE(rig.folder.dialogs.messages.empty());
+    EXPECT_EQ(child<Gauge>(rig.progress, "gauge")->progress(), 100);
+    EXPECT_EQ(rig.passes_run(), (std::vector<std::string>{"analysis", "analysis", "transform"}));
+    EXPECT_EQ(rig.out_files(), std::vector<std::string>{"steady.mp4"});
+    EXPECT_TRUE(rig.folder.runtime_entries().empty()) << "the stretches' files went with the job";
+    EXPECT_TRUE(test::child_processes().empty());
+    const auto shaky = test::read_frames(rig.clip, 320, 240);
+    const auto steady = test::read_frames(target, 320, 240);
+    EXPECT_LE(2 * test::mean_global_motion(steady), test::mean_global_motion(shaky));
+}
+
 TEST(Stabilize, ARefusedTransformPassLeavesTheTargetAsItWas)
 {
     RealRig rig;

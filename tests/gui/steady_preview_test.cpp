@@ -18,6 +18,7 @@
 #include <QPushButton>
 #include <QTest>
 #include <QTimer>
+#include <algorithm>
 #include <filesystem>
 #include <gtest/gtest.h>
 #include <sstream>
@@ -278,7 +279,14 @@ TEST(SteadyPreview, FixTurnsItOffFirstAndRunsTheJobAlone)
     test::write_file(source, "video");
     rig.load(source);
     rig.button()->click();
-    ASSERT_TRUE(test::wait_until([&] { return test::child_processes().size() == 1; }));
+    // The loop's converter runs and has logged itself, so no late line of it
+    // can come after the log is cleared.
+    ASSERT_TRUE(test::wait_until([&] {
+        const auto runs = rig.fake.runs();
+        return test::child_processes().size() == 1 && !runs.empty() &&
+               std::find(runs.back().argv.begin(), runs.back().argv.end(), "-frames:v") !=
+                   runs.back().argv.end();
+    }));
     rig.fake.clear_log();
 
     rig.fake.dialogs.save_answers.push_back((rig.fake.root() / "steady.mp4").string());

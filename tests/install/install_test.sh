@@ -12,13 +12,14 @@ prefix=$(mktemp -d /tmp/calm-install-XXXXXX)
 trap 'rm -rf "$prefix"' EXIT
 
 cmake --install "$build" --prefix "$prefix" >/dev/null
-for f in bin/calmora lib/calmora/calm/client.exe share/applications/calmora.desktop \
+for f in bin/calmora lib/calmora/calm/client.exe share/applications/io.github.calmora.calmora.desktop \
          share/icons/hicolor/scalable/apps/calmora.svg share/calmora/samples/shaky-sample.mp4 \
          share/man/man1/calmora.1.gz share/doc/calmora/copyright \
-         share/bash-completion/completions/calmora; do
+         share/bash-completion/completions/calmora \
+         share/metainfo/io.github.calmora.calmora.metainfo.xml; do
     [ -e "$prefix/$f" ] || { echo "missing after install: $f"; exit 1; }
 done
-desktop-file-validate "$prefix/share/applications/calmora.desktop"
+desktop-file-validate "$prefix/share/applications/io.github.calmora.calmora.desktop"
 "$prefix/lib/calmora/calm/client.exe" -hide_banner -filters | grep vidstabdetect >/dev/null
 
 # The sample clip loads through the probe: the converter finds its duration.

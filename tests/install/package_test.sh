@@ -31,15 +31,23 @@ deb=$tmp/pkg/calmora_${version}_amd64.deb
 dpkg-deb -c "$deb" | awk '$1 !~ /^d/ { sub(/^[^.]*\./, ""); print }' | sort >"$tmp/files.txt"
 cat >"$tmp/expected.txt" <<'EOF'
 /usr/bin/calmora
-/usr/lib/calmora/calm/client.exe -> /usr/bin/ffmpeg
-/usr/share/applications/calmora.desktop
+/usr/lib/calmora/calm/client.exe -> ../../../bin/ffmpeg
+/usr/share/applications/io.github.calmora.calmora.desktop
 /usr/share/bash-completion/completions/calmora
 /usr/share/calmora/samples/shaky-sample.mp4
+/usr/share/doc/calmora/changelog.gz
 /usr/share/doc/calmora/copyright
 /usr/share/icons/hicolor/scalable/apps/calmora.svg
 /usr/share/man/man1/calmora.1.gz
+/usr/share/metainfo/io.github.calmora.calmora.metainfo.xml
 EOF
 diff -u "$tmp/expected.txt" "$tmp/files.txt" || fail "the package's file list"
+
+# Debian's own checker finds nothing to warn of. Its output is shown either way,
+# so a failure names the tags.
+lintian --fail-on error,warning --tag-display-limit 0 "$deb" >"$tmp/lintian.txt" 2>&1 \
+    || { cat "$tmp/lintian.txt"; fail "lintian"; }
+cat "$tmp/lintian.txt"
 
 # Control fields. Depends: ffmpeg, and the package of every library the
 # program is linked against, as dpkg-shlibdeps finds them.
@@ -68,8 +76,10 @@ for lib in $(objdump -p "$root/usr/bin/calmora" | awk '$1 == "NEEDED" { print $2
         || fail "Depends lacks $owner (for $lib): $depends"
 done
 
-desktop-file-validate "$root/usr/share/applications/calmora.desktop"
-grep -qx 'Exec=calmora %f' "$root/usr/share/applications/calmora.desktop" || fail "Exec line"
+desktop-file-validate "$root/usr/share/applications/io.github.calmora.calmora.desktop"
+appstreamcli validate --no-net "$root/usr/share/metainfo/io.github.calmora.calmora.metainfo.xml" \
+    || fail "the metainfo"
+grep -qx 'Exec=calmora %f' "$root/usr/share/applications/io.github.calmora.calmora.desktop" || fail "Exec line"
 man -l "$root/usr/share/man/man1/calmora.1.gz" 2>&1 | tr -s ' ' >"$tmp/man.txt"
 for text in "calmora [FILE]" "calmora --fix [OPTION]... SOURCE..." "calmview.ini" \
             "/usr/lib/calmora/calm/client.exe"; do

@@ -1,5 +1,6 @@
 #include "runner.h"
 
+#include <algorithm>
 #include <array>
 #include <chrono>
 
@@ -38,92 +39,156 @@ std::string converter_path(const Environment& env)
 
 namespace {
 
-// Every way out of a run passes here: a converter that may still run is
-// killed and reaped before the pipe is released.
-struct RunGuard
+// One converter of a run: its use, and the child that every way out
+// releases. A converter that may still run is killed and reaped before the
+// pipe is released.
+struct Running
 {
+    ConverterUse* use = nullptr;
     std::unique_ptr<ChildProcess> process;
-    ~RunGuard()
+    bool done = false;
+
+    void finish()
+    {
+        done = true;
+        process->close();
+        process.reset();
+    }
+    ~Running()
     {
         if (process)
             process->close();
     }
 };
 
+enum class Turn { idle, busy, failed, done };
+
+// One turn of one converter: reads what waits, or sees that it ended.
+Turn take_turn(Running& run, std::array<char, read_limit>& buffer, std::string& code)
+{
+    ChildProcess& child = *run.process;
+    const int digit = run.use->digit();
+    // Answers whether the use goes on after what waits now.
+    auto take = [&](std::uint32_t waiting, Turn& turn) {
+        std::uint32_t got = 0;
+        if (!child.read(buffer.data(), std::min(waiting, read_limit), got)) {
+            code = step_code(digit, Step::read);
+            turn = Turn::failed;
+            return false;
+        }
+        const Verdict v = run.use->chunk(std::string_view(buffer.data(), got), code);
+        if (v == Verdict::go_on)
+            return true;
+        turn = v == Verdict::end_success ? Turn::done : Turn::failed;
+        return false;
+    };
+    std::uint32_t waiting = 0;
+    if (!child.peek(waiting)) {
+        code = step_code(digit, Step::peek);
+        return Turn::failed;
+    }
+    Turn turn = Turn::busy;
+    if (waiting > 0) {
+        take(waiting, turn);
+        return turn;
+    }
+    if (!child.has_ended())
+        return Turn::idle;
+    // What the converter wrote just before it ended is still in the pipe.
+    while (child.peek(waiting) && waiting > 0)
+        if (!take(waiting, turn))
+            return turn;
+    return run.use->ended(child.exit_status(), code) ? Turn::done : Turn::failed;
+}
+
 } // namespace
 
 bool run_converter(ConverterUse& use, const CommandLine& command, std::string& code,
                    const Environment& env, const std::string& working_folder)
 {
-    RunGuard run{env.make_process ? env.make_process() : make_child_process()};
-    ChildProcess& child = *run.process;
-    const int digit = use.digit();
-    std::array<char, read_limit> buffer{};
+    return run_converters({{&use, command}}, code, env, working_folder);
+}
 
-    if (!child.create_pipe()) {
-        code = step_code(digit, Step::pipe);
-        return false;
+bool run_converters(const std::vector<ConverterRun>& runs, std::string& code,
+                    const Environment& env, const std::string& working_folder)
+{
+    std::vector<Running> running(runs.size());
+    for (std::size_t i = 0; i < runs.size(); ++i) {
+        Running& run = running[i];
+        run.use = runs[i].use;
+        run.process = env.make_process ? env.make_process() : make_child_process();
+        ChildProcess& child = *run.process;
+        const int digit = run.use->digit();
+        if (!child.create_pipe()) {
+            code = step_code(digit, Step::pipe);
+            return false;
+        }
+        child.lower_priority(run.use->niceness());
+        child.use_command_line(runs[i].command.windows_form());
+        if (!child.start(runs[i].command.argv(), working_folder)) {
+            code = step_code(digit, Step::start);
+            return false;
+        }
+        run.use->started();
     }
-    child.lower_priority(use.niceness());
-    child.use_command_line(command.windows_form());
-    if (!child.start(command.argv(), working_folder)) {
-        code = step_code(digit, Step::start);
-        return false;
-    }
-    use.started();
     using Clock = std::chrono::steady_clock;
     const auto deadline = Clock::now() + std::chrono::milliseconds(env.answer_limit_ms);
-    const bool limited = use.time_limited();
-
-    // Reads what waits; answers false when a step failed or the use ended the run.
-    bool finished = false;
-    bool result = false;
-    auto take = [&](std::uint32_t waiting) {
-        std::uint32_t got = 0;
-        if (!child.read(buffer.data(), std::min(waiting, read_limit), got)) {
-            code = step_code(digit, Step::read);
-            finished = true;
-            return;
-        }
-        const Verdict v = use.chunk(std::string_view(buffer.data(), got), code);
-        if (v != Verdict::go_on) {
-            finished = true;
-            result = v == Verdict::end_success;
-        }
+    const bool limited = std::any_of(running.begin(), running.end(),
+                                     [](const Running& r) { return r.use->time_limited(); });
+    std::array<char, read_limit> buffer{};
+    auto end_all = [&] {
+        for (auto& run : running)
+            if (!run.done)
+                run.process->terminate();
     };
 
-    const std::atomic<bool>* cancel = use.cancel_flag();
     for (;;) {
-        if (cancel && *cancel) {
-            child.terminate();
+        if (std::any_of(running.begin(), running.end(), [](const Running& r) {
+                const auto* cancel = r.use->cancel_flag();
+                return cancel && *cancel;
+            })) {
+            end_all();
             return false;
         }
         // A file that never ends (a named pipe, a stalled mount) must not
         // keep the window disabled for ever.
         if (limited && Clock::now() >= deadline) {
-            child.terminate();
+            end_all();
             code = no_answer_reason(env.answer_limit_ms);
             return false;
         }
-        std::uint32_t waiting = 0;
-        if (!child.peek(waiting)) {
-            code = step_code(digit, Step::peek);
-            return false;
-        }
-        if (waiting > 0) {
-            take(waiting);
-            if (finished)
-                return result;
-        } else if (child.has_ended()) {
-            // What the converter wrote just before it ended is still in the pipe.
-            while (child.peek(waiting) && waiting > 0) {
-                take(waiting);
-                if (finished)
-                    return result;
+        bool busy = false;
+        std::size_t left = 0;
+        for (auto& run : running) {
+            if (run.done)
+                continue;
+            switch (take_turn(run, buffer, code)) {
+            case Turn::failed:
+                // One converter's failure is the whole run's: the others
+                // are ended with it.
+                end_all();
+                return false;
+            case Turn::done:
+                run.finish();
+                break;
+            case Turn::busy:
+                busy = true;
+                ++left;
+                break;
+            case Turn::idle:
+                ++left;
+                break;
             }
-            return use.ended(child.exit_status(), code);
-        } else {
-            child.wait_for_output(env.idle_wait_ms);
+        }
+        if (left == 0)
+            return true;
+        // Idle turns share the wait, so output of any converter is taken
+        // within about the same time as with one.
+        if (!busy) {
+            const int each = std::max(1, env.idle_wait_ms / static_cast<int>(left));
+            for (auto& run : running)
+                if (!run.done && run.process->wait_for_output(each))
+                    break;
         }
         if (env.pump)
             env.pump();

@@ -13,6 +13,7 @@
 #include <atomic>
 #include <string>
 #include <string_view>
+#include <vector>
 
 namespace calm {
 
@@ -48,6 +49,18 @@ inline constexpr std::uint32_t read_limit = 512;
 
 bool run_converter(ConverterUse& use, const CommandLine& command, std::string& code,
                    const Environment& env, const std::string& working_folder = {});
+
+struct ConverterRun
+{
+    ConverterUse* use;
+    CommandLine command;
+};
+
+// Several converters at once, in turns on this thread, all in one working
+// folder. True when every one succeeded. The first failure ends the others
+// and its code is the run's; so do Cancel and the time limit.
+bool run_converters(const std::vector<ConverterRun>& runs, std::string& code,
+                    const Environment& env, const std::string& working_folder = {});
 
 // "the converter gave no answer within 20 s": the code of a run that ran out of time.
 std::string no_answer_reason(int limit_ms);

@@ -5,6 +5,8 @@
 #include "core/converter/runner.h"
 #include "core/media/timecode.h"
 #include "job_folder.h"
+#include "pass_use.h"
+#include "split_analysis.h"
 #include "target.h"
 #include "time_left.h"
 
@@ -13,60 +15,6 @@
 #include <functional>
 
 namespace calm {
-
-// One pass as a use of the runner: digit 3 or 4, Cancel polled on every turn.
-class StabilizationJob::Pass final : public ConverterUse
-{
-  public:
-    Pass(calm::Pass pass, double duration, const std::atomic<bool>& cancel,
-         std::function<void(const ProgressStep&)> show, std::vector<std::string> names,
-         int niceness = 0)
-        : pass_(pass), duration_(duration), cancel_(cancel), show_(std::move(show)),
-          names_(std::move(names)), niceness_(niceness), output_(pass, duration, names_)
-    {
-    }
-
-    int digit() const override { return pass_ == calm::Pass::analysis ? 3 : 4; }
-    int niceness() const override { return niceness_; }
-    const std::atomic<bool>* cancel_flag() const override { return &cancel_; }
-    void started() override { output_ = PassOutput(pass_, duration_, names_); }
-
-    Verdict chunk(std::string_view chunk, std::string& code) override
-    {
-        const auto taken = output_.take(chunk);
-        if (!taken.failure.empty()) {
-            code = taken.failure;
-            return Verdict::end_failure;
-        }
-        if (taken.progress) {
-            progressed_ = true;
-            show_(*taken.progress);
-        }
-        return Verdict::go_on;
-    }
-
-    // Only a converter that ended well counts: an error status means the
-    // pass did not do its work, whatever it printed before.
-    bool ended(const ExitStatus& status, std::string& code) override
-    {
-        if (status.clean())
-            return true;
-        code = output_.failure_reason(status);
-        return false;
-    }
-
-    bool progressed() const { return progressed_; }
-
-  private:
-    calm::Pass pass_;
-    double duration_;
-    const std::atomic<bool>& cancel_;
-    std::function<void(const ProgressStep&)> show_;
-    std::vector<std::string> names_; // echoed by the converter, never a failure text
-    int niceness_;
-    PassOutput output_;
-    bool progressed_ = false;
-};
 
 StabilizationJob::StabilizationJob(const Environment& env, JobRequest request,
                                    const std::atomic<bool>& cancel, JobObserver& observer,
@@ -117,15 +65,25 @@ bool StabilizationJob::analyse()
     if (reused_)
         return true;
 
-    Pass analysis(calm::Pass::analysis, duration_, cancel_,
-                  [this](const ProgressStep& step) { show(step); }, {source});
     const auto started = elapsed();
-    if (!run_converter(analysis, analysis_command(converter_, request_.media, request_.parameters),
-                       code_, env_, folder_->path()) ||
-        cancel_)
+    auto show_step = [this](const ProgressStep& step) { show(step); };
+    const SplitResult split =
+        analyse_in_stretches({env_, converter_, request_.media, request_.parameters,
+                              folder_->path(), duration_, cancel_, show_step},
+                             code_);
+    if (split.outcome == SplitOutcome::failed || cancel_)
         return false;
+    analysis_progressed_ = split.progressed;
+    if (split.outcome == SplitOutcome::single_run) {
+        PassUse analysis(calm::Pass::analysis, duration_, cancel_, show_step, {source});
+        if (!run_converter(analysis,
+                           analysis_command(converter_, request_.media, request_.parameters), code_,
+                           env_, folder_->path()) ||
+            cancel_)
+            return false;
+        analysis_progressed_ = analysis.progressed();
+    }
     analysis_seconds_ = elapsed() - started;
-    analysis_progressed_ = analysis.progressed();
     // Only an analysis that ended well is kept; one that showed no progress
     // may not have read the clip at all.
     if (key && analysis_progressed_)
@@ -143,7 +101,7 @@ bool StabilizationJob::transform()
     if (!output.create(code_) || !folder_->record_output(output.path(), code_))
         return false;
     const std::string& source = request_.media.filename;
-    Pass transform(
+    PassUse transform(
         calm::Pass::transform, duration_, cancel_, [this](const ProgressStep& step) { show(step); },
         {source, output.path()}, request_.transform_niceness);
     const auto started = elapsed();

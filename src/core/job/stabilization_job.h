@@ -1,6 +1,7 @@
 #pragma once
 // One stabilization job, without any window: the analysis pass writes the
-// camera motion into calm.trf in the job's private folder (or the
+// camera motion into calm.trf in the job's private folder, on every core
+// where it can (split_analysis.h), else in one converter run (or the
 // transforms kept from an earlier analysis of the same clip with the same
 // analysis settings are used), the transform pass writes the steadied video
 // into a temporary file beside the target, and only a job that succeeded
@@ -73,7 +74,6 @@ class StabilizationJob
     bool target_appeared() const { return target_appeared_; }
 
   private:
-    class Pass;
     void show(const ProgressStep& step);
     double elapsed() const;
 

@@ -28,11 +28,6 @@ SaveTypes save_types(std::string_view source)
     return types;
 }
 
-std::string replace_question(std::string_view target)
-{
-    return std::string(target) + " already exists.\rDo you want to replace it?";
-}
-
 bool same_file(const std::string& a, const std::string& b)
 {
     if (a == b)

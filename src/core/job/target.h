@@ -20,8 +20,6 @@ struct SaveTypes
 
 SaveTypes save_types(std::string_view source);
 
-std::string replace_question(std::string_view target);
-
 // Equal texts, or two names of one file (same device and inode): a link,
 // a relative form. Names of files that do not exist only match as texts.
 bool same_file(const std::string& a, const std::string& b);

@@ -86,17 +86,25 @@ std::optional<double> TimeLeft::seconds_left() const
     return std::nullopt;
 }
 
-std::string time_left_text(double seconds)
+std::optional<RoundedTimeLeft> rounded_time_left(double seconds)
 {
     if (!std::isfinite(seconds) || seconds < 0.0)
-        return {};
+        return std::nullopt;
     seconds = std::min(seconds, 1e9); // keeps the counts below within range
     const double steps = std::floor(seconds / 5.0 + 0.5);
     const long long rounded = std::max(1LL, static_cast<long long>(steps)) * 5;
     if (rounded < 60)
-        return "about " + std::to_string(rounded) + " s left";
+        return RoundedTimeLeft{rounded, false};
     const auto minutes = static_cast<long long>(std::floor(seconds / 60.0 + 0.5));
-    return "about " + std::to_string(std::max(1LL, minutes)) + " min left";
+    return RoundedTimeLeft{std::max(1LL, minutes), true};
+}
+
+std::string time_left_text(double seconds)
+{
+    const auto left = rounded_time_left(seconds);
+    if (!left)
+        return {};
+    return "about " + std::to_string(left->count) + (left->minutes ? " min left" : " s left");
 }
 
 } // namespace calm

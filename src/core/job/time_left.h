@@ -63,9 +63,17 @@ class TimeLeft
     std::optional<double> analysis_rate_; // last rate the analysis showed
 };
 
-// "about 40 s left" below a minute, in steps of 5 s (nearest, halves up,
-// never below 5 s); "about 3 min left" from a minute on, to the nearest
-// minute (halves up). Empty for a value that is negative or not finite.
+// The time left as it is told: below a minute in seconds, in steps of 5 s
+// (nearest, halves up, never below 5 s); from a minute on in minutes, to the
+// nearest minute (halves up). None for a value that is negative or not finite.
+struct RoundedTimeLeft
+{
+    long long count = 0;
+    bool minutes = false;
+};
+std::optional<RoundedTimeLeft> rounded_time_left(double seconds);
+
+// "about 40 s left", "about 3 min left"; empty when there is nothing to tell.
 std::string time_left_text(double seconds);
 
 } // namespace calm

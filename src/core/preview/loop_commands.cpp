@@ -1,6 +1,7 @@
 #include "loop_commands.h"
 
 #include "core/job/commands.h"
+#include "core/job/transform_streams.h"
 #include "core/media/timecode.h"
 #include "core/text/numbers.h"
 
@@ -21,14 +22,16 @@ CommandLine loop_analysis_command(const std::string& program, const MediaInfo& m
                                   const Parameters& parameters, const LoopWindow& window,
                                   const LoopSize& size, const std::string& before_file)
 {
-    // Seeking in front of the input jumps instead of decoding up to the time.
+    // Seeking in front of the input jumps instead of decoding up to the time; the
+    // stream is the one the job steadies, never a cover picture.
     CommandLine line(program);
     line.text(" -ss " + clock_from_seconds(window.start) + " -t " +
               clock_from_seconds(window.length) + " -i ")
         .file(media.filename)
-        .text(" -an -sn -dn -frames:v " + std::to_string(size.max_frames) + " -y -vf " +
-              prefix_for(media) + "scale=" + size_text(size, ':') + ",format=yuv420p," +
-              detect_filter(parameters) + " -f rawvideo ")
+        .text(analysis_stream_option(media) + " -an -sn -dn -frames:v " +
+              std::to_string(size.max_frames) + " -y -vf " + prefix_for(media) +
+              "scale=" + size_text(size, ':') + ",format=yuv420p," + detect_filter(parameters) +
+              " -f rawvideo ")
         .file(before_file);
     return line;
 }

@@ -1,11 +1,21 @@
 #include "gauge.h"
 
+#include "accessible_gauge.h"
+
+#include <QAccessible>
 #include <QPainter>
 #include <algorithm>
 
 namespace calm {
 
-Gauge::Gauge(QWidget* parent) : QWidget(parent) {}
+Gauge::Gauge(QWidget* parent) : QWidget(parent)
+{
+    static const bool installed = [] {
+        QAccessible::installFactory(accessible_gauge_factory);
+        return true;
+    }();
+    (void)installed;
+}
 
 void Gauge::set_range(int minimum, int maximum)
 {
@@ -21,8 +31,14 @@ void Gauge::set_progress(int value)
     const int clamped = std::clamp(value, minimum_, maximum_);
     if (clamped == progress_)
         return;
+    const int before = percent();
     progress_ = clamped;
     update();
+    // A screen reader hears the percentage, so only its changes are told.
+    if (percent() != before && QAccessible::isActive()) {
+        QAccessibleValueChangeEvent event(this, percent());
+        QAccessible::updateAccessibility(&event);
+    }
 }
 
 int Gauge::percent() const

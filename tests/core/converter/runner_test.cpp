@@ -107,6 +107,50 @@ TEST(Runner, HandsOverAllOutputAndTheExitStatus)
     EXPECT_EQ(code, "caller");
 }
 
+// Converters at once: each use gets its own converter's output, whichever
+// ends first; a failing one ends the others with its code.
+class Failing final : public ConverterUse
+{
+  public:
+    int digit() const override { return 3; }
+    bool ended(const ExitStatus& s, std::string& code) override
+    {
+        code = "ended with " + s.describe();
+        return s.clean();
+    }
+};
+
+TEST(Runner, SeveralConvertersAtOnceEachHandToTheirOwnUse)
+{
+    FakeConverter fake;
+    // The slow one sees what the quick one wrote meanwhile, so they ran at once.
+    fake.script("on slow\nout slow one\\n\nsleep 2000\nexpect flag yes\nout slow two\nexit 0\n"
+                "on quick\nout quick one\\n\nwrite flag yes\nout quick two\nexit 0\n"
+                "on fails\nsleep 50\nexit 4\n"
+                "on lasts\nout waiting\\n\nhang\n");
+    Probe slow;
+    Probe quick;
+    std::string code = "caller";
+    const std::string folder = fake.root().string();
+    ASSERT_TRUE(run_converters({{&slow, CommandLine(fake.converter()).text(" slow")},
+                                {&quick, CommandLine(fake.converter()).text(" quick")}},
+                               code, fake.env, folder));
+    EXPECT_EQ(slow.text, "slow one\nslow two");
+    EXPECT_EQ(quick.text, "quick one\nquick two");
+    EXPECT_TRUE(slow.status.clean()) << slow.status.describe();
+    EXPECT_TRUE(quick.ended_by_itself);
+    EXPECT_EQ(code, "caller");
+
+    Failing fails;
+    Probe lasts;
+    ASSERT_FALSE(run_converters({{&lasts, CommandLine(fake.converter()).text(" lasts")},
+                                 {&fails, CommandLine(fake.converter()).text(" fails")}},
+                                code, fake.env));
+    EXPECT_EQ(code, "ended with exit status 4");
+    EXPECT_FALSE(lasts.ended_by_itself);
+    EXPECT_TRUE(child_processes().empty()) << "the converter that would never end is gone";
+}
+
 TEST(Runner, ReadsAtMost512BytesAtATime)
 {
     FakeConverter fake;

@@ -45,12 +45,6 @@ TEST(SaveTypes, OffersTheSourcesOwnTypeFirstAndNoTypeTwice)
     }
 }
 
-TEST(ReplaceQuestion, BreaksTheLineWithOneCarriageReturn)
-{
-    EXPECT_EQ(replace_question("/v/out.mp4"),
-              "/v/out.mp4 already exists.\rDo you want to replace it?");
-}
-
 TEST(SameFile, KnowsTheSourceByAnyOfItsNames)
 {
     test::FakeConverter folder(false);

@@ -1,3 +1,4 @@
+#include "core/media/media_streams.h"
 #include "core/preview/loop_commands.h"
 #include "core/preview/loop_plan.h"
 #include "core/preview/steady_loop.h"
@@ -119,6 +120,11 @@ TEST(SteadyLoopCommands, BothRunsUseTheJobsFiltersOnFramesOfOneSize)
     tripod.crop = Borders::black;
     MediaInfo odd_packed = clip("321", "240");
     odd_packed.pixel_format = "rgb24";
+    MediaInfo covered = clip("1920", "1080");
+    covered.streams =
+        parse_media_streams("Input #0, mov, from 'a':\n"
+                            "  Stream #0:0: Video: png, rgb24(pc), 600x600 (attached pic)\n"
+                            "  Stream #0:1: Video: h264 (High), yuv420p, 1920x1080\n");
     const LoopSize size{212, 118, 1000};
     const LoopWindow window{3, 4};
     const struct
@@ -135,6 +141,32 @@ TEST(SteadyLoopCommands, BothRunsUseTheJobsFiltersOnFramesOfOneSize)
          {prog, "-ss", "00:00:03.00", "-t", "00:00:04.00", "-i", "/v/my clip.mp4", "-an", "-sn",
           "-dn", "-frames:v", "1000", "-y", "-vf", "scale=212:118,format=yuv420p," + detect, "-f",
           "rawvideo", "/run/f/before.yuv"},
+         {prog, "-f", "rawvideo", "-pix_fmt", "yuv420p", "-video_size", "212x118", "-i",
+          "/run/f/before.yuv", "-y", "-vf", transform, "-pix_fmt", "yuv420p", "-f", "rawvideo",
+          "/run/f/after.yuv"}},
+        {"a cover picture first: the loop takes the video the job steadies",
+         covered,
+         Parameters{},
+         {prog,
+          "-ss",
+          "00:00:03.00",
+          "-t",
+          "00:00:04.00",
+          "-i",
+          "/v/my clip.mp4",
+          "-map",
+          "0:1",
+          "-an",
+          "-sn",
+          "-dn",
+          "-frames:v",
+          "1000",
+          "-y",
+          "-vf",
+          "scale=212:118,format=yuv420p," + detect,
+          "-f",
+          "rawvideo",
+          "/run/f/before.yuv"},
          {prog, "-f", "rawvideo", "-pix_fmt", "yuv420p", "-video_size", "212x118", "-i",
           "/run/f/before.yuv", "-y", "-vf", transform, "-pix_fmt", "yuv420p", "-f", "rawvideo",
           "/run/f/after.yuv"}},

@@ -1,0 +1,52 @@
+#pragma once
+// How the analysis pass is cut into stretches that run at once, one
+// converter each, and the command line of each. Every later stretch starts
+// a few frames before its seam, so the frames around the seam are analysed
+// twice and the merge can check that both runs saw the same frames:
+//
+//   client.exe -ss 3.860000 -i "<source>" -an -sn -dn -y -vf
+//       trim=end_frame=108,vidstabdetect=...:result=calm-1.trf -f null -
+//
+// The trim counts the frames after the seek, so a stretch ends on an exact
+// frame; a seek that does not land on the frame asked for is caught by the
+// merge, and the pass then runs once over the whole clip.
+
+#include "core/converter/command_line.h"
+#include "core/media/media_info.h"
+#include "core/settings/parameters.h"
+#include "frame_times.h"
+
+#include <string>
+#include <vector>
+
+namespace calm {
+
+inline constexpr int most_stretches = 8;
+inline constexpr double least_stretch_seconds = 2.0;
+// Frames a later stretch starts before its seam: its first has no motions,
+// the others are compared with the earlier stretch's.
+inline constexpr long long seam_lead = 8;
+
+struct AnalysisStretch
+{
+    long long first_frame = 0; // from 0, in the whole clip
+    long long end_frame = 0;   // past the last frame analysed
+    std::string seek;          // -ss text; empty for the clip's start
+};
+
+// As many stretches as runs (at most most_stretches, at least
+// least_stretch_seconds of video each) of about equal length; one stretch
+// over the whole clip when the clip is too short, runs is 1 or less, or its
+// frames do not follow at one rate.
+std::vector<AnalysisStretch> plan_stretches(const FrameTimes& frames, int runs);
+
+// The transforms file of stretch `index`: calm-<index>.trf.
+std::string stretch_result_name(std::size_t index);
+
+// The analysis command over one stretch, with the filters of the whole
+// pass; the last stretch runs to the clip's end.
+CommandLine stretch_command(const std::string& program, const MediaInfo& media,
+                            const Parameters& parameters, const AnalysisStretch& stretch,
+                            std::size_t index, bool last);
+
+} // namespace calm
