@@ -78,8 +78,17 @@ void remove_private_folder(const std::string& path)
     std::string folder = path;
     while (folder.size() > 3 && (folder.back() == '\\' || folder.back() == '/'))
         folder.pop_back();
-    std::error_code ec;
-    fs::remove_all(fs::path(wide(folder)), ec);
+    const fs::path name(wide(folder));
+    // A child that just ended may still hold the folder as its current folder
+    // for a moment, and an indexer or a virus scanner a file in it: try again
+    // for a while before leaving it to the next start's sweep.
+    for (int attempt = 0; attempt < 40; ++attempt) {
+        std::error_code ec;
+        fs::remove_all(name, ec);
+        if (!fs::exists(name, ec))
+            return;
+        ::Sleep(50);
+    }
 }
 
 } // namespace calm
