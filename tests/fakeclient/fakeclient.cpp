@@ -14,7 +14,7 @@
 //   expect NAME TEXT end with status 3 unless NAME holds exactly TEXT
 //   exit N          end with status N
 //   hang            never end
-//   signal N        raise signal N on itself
+//   signal N        raise signal N on itself (on Windows: end as Ctrl+C ends a program)
 //   stamp           write "stamp <monotonic ns>" and a line break (latency benchmarks)
 // Without a script, or with no rule matching, it prints a banner and exits 0.
 
@@ -321,8 +321,15 @@ int main(int argc, char** argv)
                                 std::chrono::steady_clock::now().time_since_epoch())
                                 .count();
             write_all("stamp " + std::to_string(ns) + "\n");
-        } else if (cmd == "signal")
+        } else if (cmd == "signal") {
+#ifdef _WIN32
+            // Windows has no signals to die of: end as a program stopped by
+            // Ctrl+C does, without running its own exit.
+            ::TerminateProcess(::GetCurrentProcess(), 0xC000013A);
+#else
             std::raise(std::stoi(rest));
+#endif
+        }
     }
     return 0;
 }

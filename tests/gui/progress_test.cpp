@@ -3,6 +3,7 @@
 #include "gui/fix.h"
 #include "gui/progress_dialog.h"
 #include "gui/widgets/gauge.h"
+#include "test_system.h"
 
 #include <QCoreApplication>
 #include <QKeyEvent>
@@ -338,7 +339,7 @@ TEST(Job, AConverterEndingWithAnErrorStatusFailsTheJob)
          progress_line("00:00:05.00") + "out calm.trf: Read-only file system\\n\nexit 1\n",
          good_transform, 1, "calm.trf: Read-only file system"},
         {"a converter killed by a signal", good_analysis,
-         progress_line("00:00:05.00") + "signal 9\n", 2, "stopped by signal 9"},
+         progress_line("00:00:05.00") + "signal 9\n", 2, test::killed_converter_status()},
     };
     for (const auto& c : cases) {
         Rig rig;
@@ -725,7 +726,7 @@ TEST(Fix, RefusesWithoutTouchingTheJob)
          "The target file name is as same as source file", true, std::nullopt},
         {"a link to the source",
          [](Rig& r) {
-             fs::create_symlink(r.source(), r.target("link.mp4"));
+             test::make_another_name(r.source(), r.target("link.mp4"));
              return std::optional<std::string>(r.target("link.mp4"));
          },
          "The target file name is as same as source file", true, std::nullopt},

@@ -15,6 +15,21 @@ fs::path make_test_root()
     return fs::path(::mkdtemp(tmpl));
 }
 
+void make_another_name(const fs::path& file, const fs::path& name)
+{
+    fs::create_symlink(file, name);
+}
+
+std::string comparable_settings_text(const std::string& text)
+{
+    return text;
+}
+
+std::string killed_converter_status()
+{
+    return "stopped by signal 9";
+}
+
 std::vector<int> child_processes()
 {
     std::vector<int> out;

@@ -22,6 +22,42 @@ fs::path make_test_root()
     }
 }
 
+void make_another_name(const fs::path& file, const fs::path& name)
+{
+    fs::create_hard_link(file, name);
+}
+
+std::string comparable_settings_text(const std::string& text)
+{
+    std::string plain = text;
+    if (text.size() >= 2 && text[0] == '\xFF' && text[1] == '\xFE') {
+        const auto* units = reinterpret_cast<const wchar_t*>(text.data() + 2);
+        const int count = static_cast<int>((text.size() - 2) / 2);
+        const int n = ::WideCharToMultiByte(CP_UTF8, 0, units, count, nullptr, 0, nullptr, nullptr);
+        plain.assign(static_cast<std::size_t>(n), '\0');
+        ::WideCharToMultiByte(CP_UTF8, 0, units, count, plain.data(), n, nullptr, nullptr);
+    }
+    std::string out;
+    std::size_t start = 0;
+    while (start < plain.size()) {
+        std::size_t end = plain.find('\n', start);
+        if (end == std::string::npos)
+            end = plain.size();
+        std::string line = plain.substr(start, end - start);
+        if (!line.empty() && line.back() == '\r')
+            line.pop_back();
+        if (!line.empty())
+            out += line + "\n";
+        start = end + 1;
+    }
+    return out;
+}
+
+std::string killed_converter_status()
+{
+    return "exit status 0xC000013A";
+}
+
 std::vector<int> child_processes()
 {
     std::vector<int> out;
