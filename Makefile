@@ -65,7 +65,7 @@ windows:
 
 # The Windows tests under wine, headless; the wine server ends with them.
 test-windows: windows
-	@cd $(WINDOWS_BUILD) && { ctest --output-on-failure; status=$$?; \
+	@cd $(WINDOWS_BUILD) && { ctest --output-on-failure -j2; status=$$?; \
 	    WINEPREFIX=$(CURDIR)/$(WINDOWS_BUILD)/wine wineserver -k 2>/dev/null; exit $$status; }
 
 clean:

@@ -47,15 +47,21 @@ calm_test(calm_core_tests
   SOURCES
     core/text/numbers_test.cpp
     core/converter/command_line_test.cpp core/converter/runner_test.cpp
-    core/converter/windows_runner_test.cpp
+    core/converter/runner_arguments_test.cpp core/converter/windows_runner_test.cpp
     core/media/media_descriptions.h core/media/timecode_test.cpp
     core/media/video_extensions_test.cpp core/media/probe_parse_test.cpp
+    core/media/media_streams_test.cpp
     core/settings/settings_file_test.cpp
-    core/job/target_test.cpp core/job/commands_test.cpp core/job/pass_output_test.cpp
-    core/job/time_left_test.cpp
-  # symbolic links need rights a user does not have on Windows
-  FILTER -SameFile.KnowsTheSourceByAnyOfItsNames
-  LIBS calm_job)
+    core/job/target_test.cpp core/job/commands_test.cpp core/job/transform_streams_test.cpp
+    core/job/pass_output_test.cpp core/job/time_left_test.cpp
+    core/job/analysis_cache_test.cpp
+    core/job/transforms_merge_test.cpp core/job/analysis_stretches_test.cpp
+    core/preview/loop_test.cpp
+  # symbolic links need rights a user does not have on Windows; the user's
+  # own folder is a matter of access lists there, not of permission bits; a
+  # name there cannot hold a double quote
+  FILTER -SameFile.KnowsTheSourceByAnyOfItsNames:AnalysisCacheTest.KeyFromTheRealFiles:AnalysisCacheTest.FolderItMakesIsTheUsersOwn:Runner.PassesArgumentsAndWorkingFolder
+  LIBS calm_job calm_preview)
 
 add_executable(calm_converter_host system/windows/converter_host.cpp)
 target_link_libraries(calm_converter_host PRIVATE calm_system)
