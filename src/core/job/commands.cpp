@@ -9,6 +9,7 @@
 #include <algorithm>
 #include <array>
 #include <string_view>
+#include <vector>
 
 namespace calm {
 
@@ -123,6 +124,30 @@ CommandLine transform_command(const std::string& program, const MediaInfo& media
     else
         line.text(" -q:a 0 -q:v 0 -y -vf " + filters);
     line.file(output);
+    return line;
+}
+
+std::optional<CommandLine> cover_command(const std::string& program, const MediaInfo& media,
+                                         const std::string& transformed, const std::string& output)
+{
+    const std::vector<int> covers = kept_covers(media, output);
+    if (covers.empty())
+        return std::nullopt;
+    std::string maps = " -map 0 -map -0:d";
+    // The transformed file holds one video, so the covers follow it as the
+    // output's videos 1, 2, ...
+    std::string dispositions;
+    for (std::size_t i = 0; i < covers.size(); ++i) {
+        maps += " -map 1:" + std::to_string(covers[i]);
+        dispositions += " -disposition:v:" + std::to_string(i + 1) + " attached_pic";
+    }
+    CommandLine line(program);
+    line.text(" -i ")
+        .file(transformed)
+        .text(" -i ")
+        .file(media.filename)
+        .text(maps + " -c copy -map_metadata 0 -map_chapters 0" + dispositions + " -y ")
+        .file(output);
     return line;
 }
 

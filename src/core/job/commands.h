@@ -10,11 +10,19 @@
 // The border and tripod options are added only when they differ from their
 // defaults: ":tripod=1" before ":result=" in the analysis, and after the
 // smoothing ":zoom=Z:optzoom=O:crop=black:tripod=1" in the transform.
+//
+// A source whose cover the target keeps gets one more, quick step that
+// copies the transformed file and the cover together:
+//
+//   client.exe -i "<transformed>" -i "<source>" -map 0 -map -0:d -map 1:2
+//       -c copy -map_metadata 0 -map_chapters 0 -disposition:v:1 attached_pic
+//       -y "<output>"
 
 #include "core/converter/command_line.h"
 #include "core/media/media_info.h"
 #include "core/settings/parameters.h"
 
+#include <optional>
 #include <string>
 
 namespace calm {
@@ -60,5 +68,13 @@ std::string bitrate_option(const MediaInfo& media);
 // transform_streams.h).
 CommandLine transform_command(const std::string& program, const MediaInfo& media,
                               const std::string& output, const Parameters& parameters);
+
+// The cover step; nothing when the target keeps no cover of the source
+// (kept_covers). Everything of the transformed file is copied as it is but
+// its data tracks (a time code track is written anew from the video's tag,
+// and the muxer refuses to copy one); the tags and the chapters are the
+// transformed file's.
+std::optional<CommandLine> cover_command(const std::string& program, const MediaInfo& media,
+                                         const std::string& transformed, const std::string& output);
 
 } // namespace calm

@@ -4,6 +4,7 @@
 #include "../media/media_descriptions.h"
 
 #include <gtest/gtest.h>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -336,6 +337,50 @@ TEST(Commands, TheAnalysisLooksAtTheVideoTheTransformSteadies)
     EXPECT_EQ(analysis_command(prog, f, Parameters{}).windows_form(),
               prog + " -i \"/v/c.mp4\" -map 0:1 -y -vf " + detect + " -f null -");
     EXPECT_EQ(transform_command(prog, f, "/o/c.mp4", Parameters{}).argv()[4], "0:1");
+}
+
+TEST(Commands, TheCoverStepCopiesTheTransformedFileAndTheSourcesCovers)
+{
+    struct Case
+    {
+        const char* shows;
+        std::string streams, output;
+        std::optional<std::string> text; // nothing: no cover step
+    };
+    const std::string video = "  Stream #0:1: Video: h264 (High), yuv420p, 320x240\n";
+    const std::string cover = "  Stream #0:0: Video: png, rgb24(pc), 600x600 (attached pic)\n";
+    const std::string tmp = "/o/.calm-0badf00d.mp4";
+    const Case cases[] = {
+        {"one cover, in front of the video", cover + video, "/o/.calm-5eed1e55.mp4",
+         prog + " -i \"" + tmp + "\" -i \"/v/c.mp4\" -map 0 -map -0:d -map 1:0 -c copy " +
+             "-map_metadata 0 -map_chapters 0 -disposition:v:1 attached_pic -y " +
+             "\"/o/.calm-5eed1e55.mp4\""},
+        {"two covers, each marked as one",
+         video + cover + "  Stream #0:2: Video: mjpeg, yuvj420p(pc), 60x60 (attached pic)\n",
+         "/o/b.m4v",
+         prog + " -i \"" + tmp + "\" -i \"/v/c.mp4\" -map 0 -map -0:d -map 1:0 -map 1:2 -c copy " +
+             "-map_metadata 0 -map_chapters 0 -disposition:v:1 attached_pic " +
+             "-disposition:v:2 attached_pic -y \"/o/b.m4v\""},
+        {"no cover", video, "/o/b.mp4", std::nullopt},
+        {"a target that keeps none", cover + video, "/o/b.webm", std::nullopt},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.shows);
+        auto f = info("/v/c.mp4", "", "");
+        f.streams = parse_media_streams("Input #0, mov, from 'a':\n" + c.streams);
+        const auto line = cover_command(prog, f, tmp, c.output);
+        ASSERT_EQ(line.has_value(), c.text.has_value());
+        if (line) {
+            EXPECT_EQ(line->windows_form(), *c.text);
+        }
+    }
+    // Every name stays one argument, whatever it holds.
+    auto f = info("/v/-y \"c\".mp4", "", "");
+    f.streams = parse_media_streams("Input #0, mov, from 'a':\n" + video + cover);
+    const auto argv = cover_command(prog, f, "/o/a b.mp4", "/o/-c copy.mp4")->argv();
+    EXPECT_EQ(Args(argv.begin(), argv.begin() + 5),
+              (Args{prog, "-i", "/o/a b.mp4", "-i", "/v/-y \"c\".mp4"}));
+    EXPECT_EQ(argv.back(), "/o/-c copy.mp4");
 }
 
 } // namespace
