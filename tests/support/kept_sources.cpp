@@ -90,6 +90,33 @@ Args recipe(const std::string& name, const fs::path& folder)
                         "forced"},
                        two_languages});
     }
+    if (name == "cover-date-place.mp4")
+        return joined({video_input(),
+                       tone(440),
+                       {"-f",
+                        "lavfi",
+                        "-i",
+                        "testsrc=s=64x64:d=0.04",
+                        "-map",
+                        "0",
+                        "-map",
+                        "1",
+                        "-map",
+                        "2",
+                        "-c:v:0",
+                        "libx264",
+                        "-c:v:1",
+                        "png",
+                        "-disposition:v:1",
+                        "attached_pic",
+                        "-c:a",
+                        "aac",
+                        "-metadata",
+                        "creation_time=" + date + "Z",
+                        "-metadata",
+                        "location=" + place,
+                        "-metadata",
+                        "title=Holiday"}});
     if (name == "phone-hevc.mp4")
         return joined({video_input(), tone(440), {"-c:a", "aac"}, hevc});
     if (name == "phone-hdr-hlg.mov")
@@ -117,7 +144,8 @@ std::vector<Section> sections(const fs::path& file, const std::string& kind)
         ffprobe_path(),
         {"-v", "error", "-show_entries",
          "stream=index,codec_type,codec_name,codec_tag_string,pix_fmt,color_range,color_space,"
-         "color_transfer,color_primaries:stream_tags=language:stream_disposition=forced:"
+         "color_transfer,color_primaries:stream_tags=language:stream_disposition=forced,"
+         "attached_pic:"
          "format_tags:chapter=id",
          "-of", "compact", file.string()});
     EXPECT_TRUE(r.ok) << file << ": " << r.err;
@@ -141,11 +169,19 @@ std::vector<Section> sections(const fs::path& file, const std::string& kind)
     return found;
 }
 
+bool is_cover(const Section& s)
+{
+    const auto at = s.find("disposition:attached_pic");
+    return at != s.end() && at->second == "1";
+}
+
+// The streams of a type; "cover" for the attached pictures, which "video"
+// leaves out.
 std::vector<Section> of_type(const std::vector<Section>& streams, const std::string& type)
 {
     std::vector<Section> out;
     for (const auto& s : streams)
-        if (s.at("codec_type") == type)
+        if (type == "cover" ? is_cover(s) : s.at("codec_type") == type && !is_cover(s))
             out.push_back(s);
     return out;
 }
@@ -183,6 +219,8 @@ const std::vector<KeptSource>& kept_sources()
         {"phone-hdr-hlg.mov", "steady.mov"},
         {"aac.mp4", "steady.mkv"},
         {"camera-timecode-track.mov", "steady.mov"},
+        {"cover-date-place.mp4", "steady.mp4"},
+        {"cover-date-place.mp4", "steady.mkv"},
     };
     return all;
 }
@@ -235,6 +273,23 @@ void expect_kept(const KeptSource& source, const fs::path& source_file, const fs
                       packets_md5(source_file, value(in[i], "index")));
         }
     }
+
+    // Covers in MP4 and M4V only, each the very same picture; elsewhere
+    // none, not even as a second video track.
+    const auto covers_in = of_type(before, "cover");
+    const auto covers_out = of_type(after, "cover");
+    const std::string ext = fs::path(source.target).extension().string();
+    if (ext == ".mp4" || ext == ".m4v") {
+        ASSERT_EQ(covers_out.size(), covers_in.size());
+        for (std::size_t i = 0; i < covers_in.size(); ++i)
+            EXPECT_EQ(packets_md5(target_file, value(covers_out[i], "index")),
+                      packets_md5(source_file, value(covers_in[i], "index")));
+    } else {
+        EXPECT_TRUE(covers_out.empty());
+    }
+    EXPECT_EQ(after.size(), video_out.size() + covers_out.size() + of_type(after, "audio").size() +
+                                of_type(after, "subtitle").size() + of_type(after, "data").size())
+        << "no other stream";
 
     EXPECT_EQ(sections(target_file, "chapter").size(), sections(source_file, "chapter").size());
     const Section tags_in = sections(source_file, "format").at(0);
