@@ -40,6 +40,18 @@ Args joined(std::initializer_list<Args> parts)
     return all;
 }
 
+// "-map 0 -map 1 ..." for the first n inputs, in order.
+Args every_input(int n)
+{
+    Args maps;
+    for (int i = 0; i < n; ++i)
+        maps.insert(maps.end(), {"-map", std::to_string(i)});
+    return maps;
+}
+
+const Args date_and_place = {"-metadata", "creation_time=" + date + "Z", "-metadata",
+                             "location=" + place};
+
 const Args hevc = {"-c:v", "libx265", "-x265-params", "log-level=error", "-tag:v", "hvc1"};
 
 // The converter's arguments for each source, after its inputs are written.
@@ -48,75 +60,37 @@ Args recipe(const std::string& name, const fs::path& folder)
     const Args two_languages = {"-metadata:s:a:0", "language=eng", "-metadata:s:a:1",
                                 "language=fra"};
     if (name == "two-languages-date-place.mp4")
-        return joined(
-            {video_input(),
-             tone(440),
-             tone(660),
-             {"-map", "0", "-map", "1", "-map", "2", "-c:v", "libx264", "-c:a", "aac", "-metadata",
-              "creation_time=" + date + "Z", "-metadata", "location=" + place},
-             two_languages});
+        return joined({video_input(),
+                       tone(440),
+                       tone(660),
+                       every_input(3),
+                       {"-c:v", "libx264", "-c:a", "aac"},
+                       date_and_place,
+                       two_languages});
     if (name == "subtitles-chapters.mkv") {
         write_file(folder / "words.srt", "1\n00:00:00,000 --> 00:00:01,000\nHello\n\n"
                                          "2\n00:00:01,000 --> 00:00:02,000\nWorld\n");
         write_file(folder / "chapters.txt",
                    ";FFMETADATA1\n[CHAPTER]\nTIMEBASE=1/1000\nSTART=0\nEND=1000\ntitle=One\n"
                    "[CHAPTER]\nTIMEBASE=1/1000\nSTART=1000\nEND=2000\ntitle=Two\n");
-        return joined({video_input(),
-                       tone(440),
-                       tone(660),
-                       {"-i",
-                        (folder / "words.srt").string(),
-                        "-i",
-                        (folder / "chapters.txt").string(),
-                        "-map",
-                        "0",
-                        "-map",
-                        "1",
-                        "-map",
-                        "2",
-                        "-map",
-                        "3",
-                        "-map_chapters",
-                        "4",
-                        "-c:v",
-                        "libx264",
-                        "-c:a",
-                        "libopus",
-                        "-c:s",
-                        "copy",
-                        "-metadata:s:s:0",
-                        "language=fra",
-                        "-disposition:s:0",
-                        "forced"},
-                       two_languages});
+        return joined(
+            {video_input(),
+             tone(440),
+             tone(660),
+             {"-i", (folder / "words.srt").string(), "-i", (folder / "chapters.txt").string()},
+             every_input(4),
+             {"-map_chapters", "4", "-c:v", "libx264", "-c:a", "libopus", "-c:s", "copy",
+              "-metadata:s:s:0", "language=fra", "-disposition:s:0", "forced"},
+             two_languages});
     }
     if (name == "cover-date-place.mp4")
         return joined({video_input(),
                        tone(440),
-                       {"-f",
-                        "lavfi",
-                        "-i",
-                        "testsrc=s=64x64:d=0.04",
-                        "-map",
-                        "0",
-                        "-map",
-                        "1",
-                        "-map",
-                        "2",
-                        "-c:v:0",
-                        "libx264",
-                        "-c:v:1",
-                        "png",
-                        "-disposition:v:1",
-                        "attached_pic",
-                        "-c:a",
-                        "aac",
-                        "-metadata",
-                        "creation_time=" + date + "Z",
-                        "-metadata",
-                        "location=" + place,
-                        "-metadata",
-                        "title=Holiday"}});
+                       {"-f", "lavfi", "-i", "testsrc=s=64x64:d=0.04"},
+                       every_input(3),
+                       {"-c:v:0", "libx264", "-c:v:1", "png", "-disposition:v:1", "attached_pic",
+                        "-c:a", "aac", "-metadata", "title=Holiday"},
+                       date_and_place});
     if (name == "phone-hevc.mp4")
         return joined({video_input(), tone(440), {"-c:a", "aac"}, hevc});
     if (name == "phone-hdr-hlg.mov")
