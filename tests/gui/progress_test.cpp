@@ -466,6 +466,27 @@ TEST(Job, TheCoverStepEndsTheJobWithinTheTransformsShare)
     }
 }
 
+// Into MKV the picture is first copied out into the job's folder, where the
+// converter that attaches it finds it.
+TEST(Job, AnMkvTargetAttachesTheCoverCopiedOutFirst)
+{
+    Rig rig;
+    rig.media.streams =
+        parse_media_streams("Input #0, mov, from 'a':\n"
+                            "  Stream #0:0: Video: h264 (High), yuv420p, 320x240\n"
+                            "  Stream #0:1: Video: png, rgb24(pc), 64x64 (attached pic)\n");
+    rig.fake.script(script(good_analysis, good_transform) + "on image2\ntouch-last\nexit 0\n" +
+                    "on mimetype\nexpect cover.png fake output\\n\ntouch-last\nexit 0\n");
+    rig.fix(rig.target("steady.mkv"));
+
+    EXPECT_EQ(rig.successes, 1) << rig.fake.dialogs.message_texts().at(0);
+    const auto runs = rig.fake.runs();
+    ASSERT_EQ(runs.size(), 4u);
+    EXPECT_EQ(runs[2].argv.back(), (fs::path(runs[3].cwd) / "cover.png").string());
+    EXPECT_EQ(rig.out_files(), std::vector<std::string>{"steady.mkv"});
+    EXPECT_TRUE(rig.fake.runtime_entries().empty()) << "the picture went with the job folder";
+}
+
 TEST(Job, TheDurationDecidesOnlyTheGauge)
 {
     struct Case

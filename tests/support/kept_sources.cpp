@@ -195,6 +195,7 @@ const std::vector<KeptSource>& kept_sources()
         {"camera-timecode-track.mov", "steady.mov"},
         {"cover-date-place.mp4", "steady.mp4"},
         {"cover-date-place.mp4", "steady.mkv"},
+        {"cover-date-place.mp4", "steady.mov"},
     };
     return all;
 }
@@ -248,12 +249,12 @@ void expect_kept(const KeptSource& source, const fs::path& source_file, const fs
         }
     }
 
-    // Covers in MP4 and M4V only, each the very same picture; elsewhere
+    // Covers in MP4, M4V and MKV only, each the very same picture; elsewhere
     // none, not even as a second video track.
     const auto covers_in = of_type(before, "cover");
     const auto covers_out = of_type(after, "cover");
     const std::string ext = fs::path(source.target).extension().string();
-    if (ext == ".mp4" || ext == ".m4v") {
+    if (ext == ".mp4" || ext == ".m4v" || ext == ".mkv") {
         ASSERT_EQ(covers_out.size(), covers_in.size());
         for (std::size_t i = 0; i < covers_in.size(); ++i)
             EXPECT_EQ(packets_md5(target_file, value(covers_out[i], "index")),

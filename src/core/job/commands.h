@@ -11,19 +11,27 @@
 // defaults: ":tripod=1" before ":result=" in the analysis, and after the
 // smoothing ":zoom=Z:optzoom=O:crop=black:tripod=1" in the transform.
 //
-// A source whose cover the target keeps gets one more, quick step that
-// copies the transformed file and the cover together:
+// A source whose cover the target keeps gets a quick step more that copies
+// the transformed file and the cover together; into MP4 or M4V:
 //
 //   client.exe -i "<transformed>" -i "<source>" -map 0 -map -0:d -map 1:2
 //       -c copy -map_metadata 0 -map_chapters 0 -disposition:v:1 attached_pic
+//       -y "<output>"
+//
+// into MKV, where the converter writes a cover only as an attachment made
+// from a file, the picture is copied out into the job's folder first:
+//
+//   client.exe -i "<source>" -map 0:2 -c copy -f image2 -update 1 -y "<job>cover.png"
+//   client.exe -i "<transformed>" -attach "<job>cover.png" -map 0 -map -0:d
+//       -c copy -map_metadata 0 -map_chapters 0 -metadata:s:t:0 mimetype=image/png
 //       -y "<output>"
 
 #include "core/converter/command_line.h"
 #include "core/media/media_info.h"
 #include "core/settings/parameters.h"
 
-#include <optional>
 #include <string>
+#include <vector>
 
 namespace calm {
 
@@ -69,12 +77,14 @@ std::string bitrate_option(const MediaInfo& media);
 CommandLine transform_command(const std::string& program, const MediaInfo& media,
                               const std::string& output, const Parameters& parameters);
 
-// The cover step; nothing when the target keeps no cover of the source
-// (kept_covers). Everything of the transformed file is copied as it is but
-// its data tracks (a time code track is written anew from the video's tag,
-// and the muxer refuses to copy one); the tags and the chapters are the
-// transformed file's.
-std::optional<CommandLine> cover_command(const std::string& program, const MediaInfo& media,
-                                         const std::string& transformed, const std::string& output);
+// The cover step's command lines, to run in order; none when the target
+// keeps no cover of the source (kept_covers). Everything of the transformed
+// file is copied as it is but its data tracks (a time code track is written
+// anew from the video's tag, and the muxer refuses to copy one); the tags
+// and the chapters are the transformed file's. Pictures copied out go into
+// folder (with its trailing separator).
+std::vector<CommandLine> cover_commands(const std::string& program, const MediaInfo& media,
+                                        const std::string& transformed, const std::string& output,
+                                        const std::string& folder);
 
 } // namespace calm

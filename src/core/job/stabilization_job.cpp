@@ -136,12 +136,16 @@ bool StabilizationJob::add_covers(const TemporaryOutput& transformed, TemporaryO
     if (!covered.create(code_) ||
         !folder_->record_output(covered.path(), code_, transformed.path()))
         return false;
-    const auto line = cover_command(converter_, request_.media, transformed.path(), covered.path());
-    // A copy, over in a moment: the gauge stays where the transform left it.
+    // Quick copies: the gauge stays where the transform left it.
     PassUse step(
         calm::Pass::transform, duration_, cancel_, [](const ProgressStep&) {},
-        {transformed.path(), request_.media.filename, covered.path()}, request_.transform_niceness);
-    return line && run_converter(step, *line, code_, env_, folder_->path()) && !cancel_;
+        {transformed.path(), request_.media.filename, covered.path(), folder_->path()},
+        request_.transform_niceness);
+    for (const auto& line : cover_commands(converter_, request_.media, transformed.path(),
+                                           covered.path(), folder_->path()))
+        if (!run_converter(step, line, code_, env_, folder_->path()) || cancel_)
+            return false;
+    return true;
 }
 
 } // namespace calm

@@ -208,8 +208,10 @@ std::string depth_note(const MediaInfo& media, const std::string& output)
 std::vector<int> kept_covers(const MediaInfo& media, const std::string& output)
 {
     std::vector<int> covers;
-    if (!media.streams.main_video() || container_of(output) != Container::mp4 ||
-        needs_keys_atom(media.streams))
+    const Container c = container_of(output);
+    const bool held =
+        c == Container::matroska || (c == Container::mp4 && !needs_keys_atom(media.streams));
+    if (!media.streams.main_video() || !held)
         return covers;
     for (const auto& s : media.streams.streams)
         if (s.kind == StreamKind::video && s.picture && among(s.codec, {"png", "mjpeg", "bmp"}))

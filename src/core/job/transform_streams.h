@@ -33,11 +33,11 @@ namespace calm {
 std::string transform_stream_options(const MediaInfo& media, const std::string& output);
 
 // The stream numbers of the source's covers (attached pictures) that the
-// target keeps, in order: only MP4 and M4V hold a cover, as a PNG, JPEG or
-// BMP picture, and only while their tags stay out of the keys atom (the
-// converter writes no cover beside it). The converter writes none into MOV
-// and would make one a second video track in Matroska, so none is kept
-// there, nor in any other container. Empty when there is none to keep.
+// target keeps, in order: PNG, JPEG or BMP pictures, in MKV as attachments,
+// in MP4 and M4V as covers while the tags stay out of the keys atom (the
+// converter writes no cover beside it). The converter writes none into MOV,
+// WebM takes no attachment, and no other container holds a cover. Empty
+// when there is none to keep.
 std::vector<int> kept_covers(const MediaInfo& media, const std::string& output);
 
 // " -map 0:N" when the source holds more than one video stream, so that the
