@@ -1,4 +1,6 @@
 #include "child.h"
+#include "core/job/target.h"
+#include "core/media/media_streams.h"
 #include "fake_converter.h"
 #include "gui/fix.h"
 #include "gui/progress_dialog.h"
@@ -402,6 +404,88 @@ TEST(Job, CancelInEitherPassLeavesNothingBehind)
         EXPECT_TRUE(rig.fake.runtime_entries().empty()) << c.shows << ": the job folder is gone";
         EXPECT_FALSE(rig.progress.isVisible()) << c.shows;
     }
+}
+
+// A source with a cover, into MP4: a third converter copies the transformed
+// file and the cover into a second temporary file, which becomes the target.
+TEST(Job, TheCoverStepEndsTheJobWithinTheTransformsShare)
+{
+    struct Case
+    {
+        const char* shows;
+        std::string cover;
+        bool cancel;
+        std::optional<std::string> code; // nothing: success
+    };
+    const Case cases[] = {
+        // It writes nothing, so an empty target shows whose output was kept.
+        {"its output becomes the target; its progress moves no gauge",
+         progress_line("00:00:05.00") + "exit 0\n", false, std::nullopt},
+        {"its failure is the job's, with its reason",
+         "touch-last\nout [mp4 @ 0x5601] Could not find tag for codec png in stream #1\\n\n"
+         "out Conversion failed!\\n\nexit 1\n",
+         false, "[mp4 @ 0x5601] Could not find tag for codec png in stream #1"},
+        {"Cancel ends it", "touch-last\nhang\n", true, std::nullopt},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.shows);
+        Rig rig;
+        rig.media.streams =
+            parse_media_streams("Input #0, mov, from 'a':\n"
+                                "  Stream #0:0: Video: h264 (High), yuv420p, 320x240\n"
+                                "  Stream #0:1: Video: png, rgb24(pc), 64x64 (attached pic)\n");
+        rig.fake.script(script(good_analysis, good_transform) + "on attached_pic\n" + c.cover);
+        if (c.cancel)
+            rig.cancel_when([&] { return rig.fake.runs().size() == 3; });
+        rig.fix(rig.target());
+
+        const auto runs = rig.fake.runs();
+        ASSERT_EQ(runs.size(), 3u);
+        const auto& argv = runs[2].argv;
+        ASSERT_GT(argv.size(), 5u);
+        EXPECT_EQ(argv[1], "-i");
+        EXPECT_TRUE(is_temporary_output_name(fs::path(argv[2]).filename().string()));
+        EXPECT_EQ(argv[4], rig.source());
+        EXPECT_EQ(fs::path(argv.back()).parent_path(), rig.out);
+        EXPECT_NE(argv.back(), argv[2]);
+        EXPECT_TRUE(child_processes().empty());
+        EXPECT_TRUE(rig.fake.runtime_entries().empty()) << "the job folder is gone";
+        if (!c.code && !c.cancel) {
+            EXPECT_EQ(child<Gauge>(rig.progress, "gauge")->progress(), 100);
+            EXPECT_EQ(rig.successes, 1);
+            EXPECT_TRUE(rig.fake.dialogs.messages.empty());
+            EXPECT_EQ(rig.out_files(), std::vector<std::string>{"steady.mp4"});
+            EXPECT_EQ(test::read_file(rig.target()), "");
+            EXPECT_EQ(rig.label(), "Process 00:00:10.00 ......");
+            continue;
+        }
+        EXPECT_EQ(rig.successes, 0);
+        EXPECT_TRUE(rig.out_files().empty()) << "neither temporary file is left";
+        EXPECT_EQ(rig.fake.dialogs.message_texts(),
+                  c.code ? std::vector<std::string>{rig.failure_box(*c.code)}
+                         : std::vector<std::string>{});
+    }
+}
+
+// Into MKV the picture is first copied out into the job's folder, where the
+// converter that attaches it finds it.
+TEST(Job, AnMkvTargetAttachesTheCoverCopiedOutFirst)
+{
+    Rig rig;
+    rig.media.streams =
+        parse_media_streams("Input #0, mov, from 'a':\n"
+                            "  Stream #0:0: Video: h264 (High), yuv420p, 320x240\n"
+                            "  Stream #0:1: Video: png, rgb24(pc), 64x64 (attached pic)\n");
+    rig.fake.script(script(good_analysis, good_transform) + "on image2\ntouch-last\nexit 0\n" +
+                    "on mimetype\nexpect cover.png fake output\\n\ntouch-last\nexit 0\n");
+    rig.fix(rig.target("steady.mkv"));
+
+    EXPECT_EQ(rig.successes, 1) << rig.fake.dialogs.message_texts().at(0);
+    const auto runs = rig.fake.runs();
+    ASSERT_EQ(runs.size(), 4u);
+    EXPECT_EQ(runs[2].argv.back(), (fs::path(runs[3].cwd) / "cover.png").string());
+    EXPECT_EQ(rig.out_files(), std::vector<std::string>{"steady.mkv"});
+    EXPECT_TRUE(rig.fake.runtime_entries().empty()) << "the picture went with the job folder";
 }
 
 TEST(Job, TheDurationDecidesOnlyTheGauge)

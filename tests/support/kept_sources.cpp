@@ -40,6 +40,18 @@ Args joined(std::initializer_list<Args> parts)
     return all;
 }
 
+// "-map 0 -map 1 ..." for the first n inputs, in order.
+Args every_input(int n)
+{
+    Args maps;
+    for (int i = 0; i < n; ++i)
+        maps.insert(maps.end(), {"-map", std::to_string(i)});
+    return maps;
+}
+
+const Args date_and_place = {"-metadata", "creation_time=" + date + "Z", "-metadata",
+                             "location=" + place};
+
 const Args hevc = {"-c:v", "libx265", "-x265-params", "log-level=error", "-tag:v", "hvc1"};
 
 // The converter's arguments for each source, after its inputs are written.
@@ -48,48 +60,37 @@ Args recipe(const std::string& name, const fs::path& folder)
     const Args two_languages = {"-metadata:s:a:0", "language=eng", "-metadata:s:a:1",
                                 "language=fra"};
     if (name == "two-languages-date-place.mp4")
-        return joined(
-            {video_input(),
-             tone(440),
-             tone(660),
-             {"-map", "0", "-map", "1", "-map", "2", "-c:v", "libx264", "-c:a", "aac", "-metadata",
-              "creation_time=" + date + "Z", "-metadata", "location=" + place},
-             two_languages});
+        return joined({video_input(),
+                       tone(440),
+                       tone(660),
+                       every_input(3),
+                       {"-c:v", "libx264", "-c:a", "aac"},
+                       date_and_place,
+                       two_languages});
     if (name == "subtitles-chapters.mkv") {
         write_file(folder / "words.srt", "1\n00:00:00,000 --> 00:00:01,000\nHello\n\n"
                                          "2\n00:00:01,000 --> 00:00:02,000\nWorld\n");
         write_file(folder / "chapters.txt",
                    ";FFMETADATA1\n[CHAPTER]\nTIMEBASE=1/1000\nSTART=0\nEND=1000\ntitle=One\n"
                    "[CHAPTER]\nTIMEBASE=1/1000\nSTART=1000\nEND=2000\ntitle=Two\n");
+        return joined(
+            {video_input(),
+             tone(440),
+             tone(660),
+             {"-i", (folder / "words.srt").string(), "-i", (folder / "chapters.txt").string()},
+             every_input(4),
+             {"-map_chapters", "4", "-c:v", "libx264", "-c:a", "libopus", "-c:s", "copy",
+              "-metadata:s:s:0", "language=fra", "-disposition:s:0", "forced"},
+             two_languages});
+    }
+    if (name == "cover-date-place.mp4")
         return joined({video_input(),
                        tone(440),
-                       tone(660),
-                       {"-i",
-                        (folder / "words.srt").string(),
-                        "-i",
-                        (folder / "chapters.txt").string(),
-                        "-map",
-                        "0",
-                        "-map",
-                        "1",
-                        "-map",
-                        "2",
-                        "-map",
-                        "3",
-                        "-map_chapters",
-                        "4",
-                        "-c:v",
-                        "libx264",
-                        "-c:a",
-                        "libopus",
-                        "-c:s",
-                        "copy",
-                        "-metadata:s:s:0",
-                        "language=fra",
-                        "-disposition:s:0",
-                        "forced"},
-                       two_languages});
-    }
+                       {"-f", "lavfi", "-i", "testsrc=s=64x64:d=0.04"},
+                       every_input(3),
+                       {"-c:v:0", "libx264", "-c:v:1", "png", "-disposition:v:1", "attached_pic",
+                        "-c:a", "aac", "-metadata", "title=Holiday"},
+                       date_and_place});
     if (name == "phone-hevc.mp4")
         return joined({video_input(), tone(440), {"-c:a", "aac"}, hevc});
     if (name == "phone-hdr-hlg.mov")
@@ -117,7 +118,8 @@ std::vector<Section> sections(const fs::path& file, const std::string& kind)
         ffprobe_path(),
         {"-v", "error", "-show_entries",
          "stream=index,codec_type,codec_name,codec_tag_string,pix_fmt,color_range,color_space,"
-         "color_transfer,color_primaries:stream_tags=language:stream_disposition=forced:"
+         "color_transfer,color_primaries:stream_tags=language:stream_disposition=forced,"
+         "attached_pic:"
          "format_tags:chapter=id",
          "-of", "compact", file.string()});
     EXPECT_TRUE(r.ok) << file << ": " << r.err;
@@ -141,11 +143,19 @@ std::vector<Section> sections(const fs::path& file, const std::string& kind)
     return found;
 }
 
+bool is_cover(const Section& s)
+{
+    const auto at = s.find("disposition:attached_pic");
+    return at != s.end() && at->second == "1";
+}
+
+// The streams of a type; "cover" for the attached pictures, which "video"
+// leaves out.
 std::vector<Section> of_type(const std::vector<Section>& streams, const std::string& type)
 {
     std::vector<Section> out;
     for (const auto& s : streams)
-        if (s.at("codec_type") == type)
+        if (type == "cover" ? is_cover(s) : s.at("codec_type") == type && !is_cover(s))
             out.push_back(s);
     return out;
 }
@@ -183,6 +193,9 @@ const std::vector<KeptSource>& kept_sources()
         {"phone-hdr-hlg.mov", "steady.mov"},
         {"aac.mp4", "steady.mkv"},
         {"camera-timecode-track.mov", "steady.mov"},
+        {"cover-date-place.mp4", "steady.mp4"},
+        {"cover-date-place.mp4", "steady.mkv"},
+        {"cover-date-place.mp4", "steady.mov"},
     };
     return all;
 }
@@ -235,6 +248,23 @@ void expect_kept(const KeptSource& source, const fs::path& source_file, const fs
                       packets_md5(source_file, value(in[i], "index")));
         }
     }
+
+    // Covers in MP4, M4V and MKV only, each the very same picture; elsewhere
+    // none, not even as a second video track.
+    const auto covers_in = of_type(before, "cover");
+    const auto covers_out = of_type(after, "cover");
+    const std::string ext = fs::path(source.target).extension().string();
+    if (ext == ".mp4" || ext == ".m4v" || ext == ".mkv") {
+        ASSERT_EQ(covers_out.size(), covers_in.size());
+        for (std::size_t i = 0; i < covers_in.size(); ++i)
+            EXPECT_EQ(packets_md5(target_file, value(covers_out[i], "index")),
+                      packets_md5(source_file, value(covers_in[i], "index")));
+    } else {
+        EXPECT_TRUE(covers_out.empty());
+    }
+    EXPECT_EQ(after.size(), video_out.size() + covers_out.size() + of_type(after, "audio").size() +
+                                of_type(after, "subtitle").size() + of_type(after, "data").size())
+        << "no other stream";
 
     EXPECT_EQ(sections(target_file, "chapter").size(), sections(source_file, "chapter").size());
     const Section tags_in = sections(source_file, "format").at(0);

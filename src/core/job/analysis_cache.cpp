@@ -248,7 +248,8 @@ std::string entry_text(const Entry& entry)
 } // namespace
 
 std::optional<AnalysisKey> analysis_key(const std::string& source, const Parameters& parameters,
-                                        const std::string& filters, const std::string& converter)
+                                        const std::string& filters, const std::string& converter,
+                                        const std::string& stream)
 {
     const auto source_id = file_identity(source);
     const auto converter_id = program_identity(converter);
@@ -262,6 +263,7 @@ std::optional<AnalysisKey> analysis_key(const std::string& source, const Paramet
     key.mincontrast = parameters.mincontrast;
     key.filters = filters;
     key.converter = *converter_id;
+    key.stream = stream;
     return key;
 }
 
@@ -275,7 +277,8 @@ std::string key_text(const AnalysisKey& key)
            text_part("stepsize", key.stepsize) + text_part("mincontrast", key.mincontrast) +
            text_part("filters", key.filters) + text_part("converter", key.converter.resolved_path) +
            time_part("converter.mtime", key.converter.mtime_seconds,
-                     key.converter.mtime_nanoseconds);
+                     key.converter.mtime_nanoseconds) +
+           (key.stream.empty() ? std::string() : text_part("stream", key.stream));
 }
 
 AnalysisCache::AnalysisCache(std::string folder, std::uint64_t max_bytes, std::size_t max_entries)

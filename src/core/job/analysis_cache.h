@@ -33,15 +33,19 @@ struct AnalysisKey
     std::string stepsize;
     std::string mincontrast;
     // The whole analysis filter chain as passed ("crop=...,vidstabdetect=...");
-    // it carries every option, so nothing else needs a place here.
+    // it carries every option but the stream's choice.
     std::string filters;
     ProgramIdentity converter;
+    // " -map 0:N" when the source holds several videos, else empty: a
+    // single video's key is what it was before the choice was part of it.
+    std::string stream;
 };
 
 // The key with the identities of the source and of the converter as they are
 // now; nothing when either cannot be looked at (then nothing is cached).
 std::optional<AnalysisKey> analysis_key(const std::string& source, const Parameters& parameters,
-                                        const std::string& filters, const std::string& converter);
+                                        const std::string& filters, const std::string& converter,
+                                        const std::string& stream = {});
 
 // One line per part, texts with their length in front, so no text can pass
 // for another part:
@@ -49,6 +53,8 @@ std::optional<AnalysisKey> analysis_key(const std::string& source, const Paramet
 //   ...
 //   mincontrast=3:0.3
 //   converter=15:/usr/bin/ffmpeg
+//   converter.mtime=...
+//   stream=9: -map 0:1      (only when there is a choice)
 std::string key_text(const AnalysisKey& key);
 
 class AnalysisCache

@@ -10,12 +10,28 @@
 // The border and tripod options are added only when they differ from their
 // defaults: ":tripod=1" before ":result=" in the analysis, and after the
 // smoothing ":zoom=Z:optzoom=O:crop=black:tripod=1" in the transform.
+//
+// A source whose cover the target keeps gets a quick step more that copies
+// the transformed file and the cover together; into MP4 or M4V:
+//
+//   client.exe -i "<transformed>" -i "<source>" -map 0 -map -0:d -map 1:2
+//       -c copy -map_metadata 0 -map_chapters 0 -disposition:v:1 attached_pic
+//       -y "<output>"
+//
+// into MKV, where the converter writes a cover only as an attachment made
+// from a file, the picture is copied out into the job's folder first:
+//
+//   client.exe -i "<source>" -map 0:2 -c copy -f image2 -update 1 -y "<job>cover.png"
+//   client.exe -i "<transformed>" -attach "<job>cover.png" -map 0 -map -0:d
+//       -c copy -map_metadata 0 -map_chapters 0 -metadata:s:t:0 mimetype=image/png
+//       -y "<output>"
 
 #include "core/converter/command_line.h"
 #include "core/media/media_info.h"
 #include "core/settings/parameters.h"
 
 #include <string>
+#include <vector>
 
 namespace calm {
 
@@ -60,5 +76,15 @@ std::string bitrate_option(const MediaInfo& media);
 // transform_streams.h).
 CommandLine transform_command(const std::string& program, const MediaInfo& media,
                               const std::string& output, const Parameters& parameters);
+
+// The cover step's command lines, to run in order; none when the target
+// keeps no cover of the source (kept_covers). Everything of the transformed
+// file is copied as it is but its data tracks (a time code track is written
+// anew from the video's tag, and the muxer refuses to copy one); the tags
+// and the chapters are the transformed file's. Pictures copied out go into
+// folder (with its trailing separator).
+std::vector<CommandLine> cover_commands(const std::string& program, const MediaInfo& media,
+                                        const std::string& transformed, const std::string& output,
+                                        const std::string& folder);
 
 } // namespace calm

@@ -85,6 +85,9 @@ std::string format_owner_record(const OwnerRecord& record)
 {
     std::string text = "pid " + std::to_string(record.owner.id) + "\nstarted " +
                        std::to_string(record.owner.started) + "\n";
+    if (!record.earlier_output.empty())
+        text += "earlier " + std::to_string(record.earlier_output.size()) + " " +
+                record.earlier_output + "\n";
     if (!record.output.empty())
         text += "output " + record.output + "\n";
     return text;
@@ -98,6 +101,21 @@ std::optional<OwnerRecord> parse_owner_record(std::string_view text)
         return std::nullopt;
     if (text.empty())
         return record;
+    if (constexpr std::string_view earlier = "earlier ";
+        text.substr(0, earlier.size()) == earlier) {
+        text.remove_prefix(earlier.size());
+        std::size_t length = 0;
+        const auto [end, ec] = std::from_chars(text.data(), text.data() + text.size(), length);
+        const auto at = static_cast<std::size_t>(end - text.data());
+        if (ec != std::errc() || at == 0 || length == 0 || text.substr(at, 1) != " " ||
+            text.size() < at + 1 + length + 1 || text[at + 1 + length] != '\n')
+            return std::nullopt;
+        record.earlier_output = std::string(text.substr(at + 1, length));
+        text.remove_prefix(at + 1 + length + 1);
+        // It is only ever written beside the output that it is read into.
+        if (text.empty())
+            return std::nullopt;
+    }
     constexpr std::string_view key = "output ";
     if (text.substr(0, key.size()) != key || text.back() != '\n' || text.size() == key.size() + 1)
         return std::nullopt;
@@ -121,13 +139,18 @@ bool JobFolder::create(const std::string& runtime_folder, std::string& reason)
     return create_owned_folder(folder_, runtime_folder, job_folder_prefix, reason);
 }
 
-bool JobFolder::record_output(const std::string& temporary_output, std::string& reason)
+bool JobFolder::record_output(const std::string& temporary_output, std::string& reason,
+                              const std::string& earlier_output)
 {
-    // The path as the clean-up will meet it, whatever the current folder is then.
-    std::error_code ec;
-    const std::string output = fs::absolute(temporary_output, ec).lexically_normal().string();
-    return write_record(path(), OwnerRecord{this_process(), ec ? temporary_output : output},
-                        reason);
+    // The paths as the clean-up will meet them, whatever the current folder is then.
+    auto absolute = [](const std::string& path) {
+        std::error_code ec;
+        const std::string full = fs::absolute(path, ec).lexically_normal().string();
+        return ec || path.empty() ? path : full;
+    };
+    return write_record(
+        path(), OwnerRecord{this_process(), absolute(temporary_output), absolute(earlier_output)},
+        reason);
 }
 
 void remove_abandoned_folders(const std::string& runtime_folder)
@@ -138,8 +161,9 @@ void remove_abandoned_folders(const std::string& runtime_folder)
         const auto record = read_record(folder);
         if (!record || still_runs(record->owner))
             continue;
-        if (!record->output.empty())
-            remove_temporary_output(record->output);
+        for (const auto* output : {&record->output, &record->earlier_output})
+            if (!output->empty())
+                remove_temporary_output(*output);
         remove_private_folder(folder);
     }
 }

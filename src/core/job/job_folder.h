@@ -11,7 +11,12 @@
 //   output /home/ann/videos/.calm-0badf00d.mp4
 //
 // The output line comes last and runs to the end of the file, so a path
-// with a line break in it survives.
+// with a line break in it survives. While a later step copies one
+// temporary output into another, the one it reads stands before it with
+// its length in bytes:
+//
+//   earlier 41 /home/ann/videos/.calm-0badf00d.mp4
+//   output /home/ann/videos/.calm-5eed1e55.mp4
 
 #include "system/private_folder.h"
 #include "system/running_process.h"
@@ -19,6 +24,7 @@
 #include <optional>
 #include <string>
 #include <string_view>
+#include <utility>
 
 namespace calm {
 
@@ -28,8 +34,15 @@ inline constexpr std::string_view owner_record_name = "owner";
 
 struct OwnerRecord
 {
+    OwnerRecord(ProcessIdentity owner = {}, std::string output = {},
+                std::string earlier_output = {})
+        : owner(owner), output(std::move(output)), earlier_output(std::move(earlier_output))
+    {
+    }
+
     ProcessIdentity owner;
-    std::string output; // empty: no temporary output (yet)
+    std::string output;         // empty: no temporary output (yet)
+    std::string earlier_output; // read by the step that writes output; empty: none
 };
 
 std::string format_owner_record(const OwnerRecord& record);
@@ -48,9 +61,10 @@ class JobFolder
   public:
     bool create(const std::string& runtime_folder, std::string& reason);
     const std::string& path() const { return folder_.path(); }
-    // Notes the job's temporary output, so that a start after this program
-    // died removes it.
-    bool record_output(const std::string& temporary_output, std::string& reason);
+    // Notes the job's temporary output (and the earlier one the step that
+    // writes it reads), so that a start after this program died removes it.
+    bool record_output(const std::string& temporary_output, std::string& reason,
+                       const std::string& earlier_output = {});
 
   private:
     PrivateFolder folder_;

@@ -9,6 +9,7 @@
 #include "split_analysis.h"
 #include "target.h"
 #include "time_left.h"
+#include "transform_streams.h"
 
 #include <algorithm>
 #include <filesystem>
@@ -57,8 +58,9 @@ bool StabilizationJob::analyse()
     const std::string trf = folder_->path() + "calm.trf";
     const std::string& source = request_.media.filename;
     const std::string filters = analysis_filters(request_.media, request_.parameters);
-    const auto key =
-        cache_ ? analysis_key(source, request_.parameters, filters, converter_) : std::nullopt;
+    const auto key = cache_ ? analysis_key(source, request_.parameters, filters, converter_,
+                                           analysis_stream_option(request_.media))
+                            : std::nullopt;
     const double cost = cache_ ? cache_->transform_cost() : default_transform_cost;
     reused_ = key && cache_->fetch(*key, trf);
     time_left_ = std::make_unique<TimeLeft>(duration_, !reused_, cost);
@@ -117,11 +119,32 @@ bool StabilizationJob::transform()
     if (cache_ && !reused_)
         if (const auto cost = measured_transform_cost(analysis_seconds_, elapsed() - started))
             cache_->record_transform_cost(*cost);
-    if (!output.commit(code_, request_.replace)) {
-        target_appeared_ = output.target_appeared();
+    TemporaryOutput covered(request_.target);
+    if (!kept_covers(request_.media, request_.target).empty() && !add_covers(output, covered))
+        return false;
+    TemporaryOutput& finished = covered.path().empty() ? output : covered;
+    if (!finished.commit(code_, request_.replace)) {
+        target_appeared_ = finished.target_appeared();
         return false;
     }
     folder_.reset();
+    return true;
+}
+
+bool StabilizationJob::add_covers(const TemporaryOutput& transformed, TemporaryOutput& covered)
+{
+    if (!covered.create(code_) ||
+        !folder_->record_output(covered.path(), code_, transformed.path()))
+        return false;
+    // Quick copies: the gauge stays where the transform left it.
+    PassUse step(
+        calm::Pass::transform, duration_, cancel_, [](const ProgressStep&) {},
+        {transformed.path(), request_.media.filename, covered.path(), folder_->path()},
+        request_.transform_niceness);
+    for (const auto& line : cover_commands(converter_, request_.media, transformed.path(),
+                                           covered.path(), folder_->path()))
+        if (!run_converter(step, line, code_, env_, folder_->path()) || cancel_)
+            return false;
     return true;
 }
 

@@ -4,11 +4,13 @@
 // where it can (split_analysis.h), else in one converter run (or the
 // transforms kept from an earlier analysis of the same clip with the same
 // analysis settings are used), the transform pass writes the steadied video
-// into a temporary file beside the target, and only a job that succeeded
-// renames it over the target. A job succeeds when both converters ended by
-// themselves with status 0, no failure text appeared and progress was seen.
-// The progress window and `calmora --fix` are two views of it; it tells
-// them how far it is through a JobObserver, on the thread that runs it.
+// into a temporary file beside the target (where the target keeps the
+// source's covers, a quick step copies it with them into a second one), and
+// only a job that succeeded renames it over the target. A job succeeds when
+// every converter ended by itself with status 0, no failure text appeared
+// and progress was seen. The progress window and `calmora --fix` are two
+// views of it; it tells them how far it is through a JobObserver, on the
+// thread that runs it.
 
 #include "core/media/media_info.h"
 #include "core/settings/parameters.h"
@@ -75,6 +77,9 @@ class StabilizationJob
 
   private:
     void show(const ProgressStep& step);
+    // The cover step: the transformed file and the source's covers copied
+    // into covered. False when it failed (code() says why) or was cancelled.
+    bool add_covers(const TemporaryOutput& transformed, TemporaryOutput& covered);
     double elapsed() const;
 
     const Environment& env_;

@@ -205,6 +205,20 @@ std::string depth_note(const MediaInfo& media, const std::string& output)
            "-bit clip was steadied at 8 bits a sample and stored at " + std::to_string(stored);
 }
 
+std::vector<int> kept_covers(const MediaInfo& media, const std::string& output)
+{
+    std::vector<int> covers;
+    const Container c = container_of(output);
+    const bool held =
+        c == Container::matroska || (c == Container::mp4 && !needs_keys_atom(media.streams));
+    if (!media.streams.main_video() || !held)
+        return covers;
+    for (const auto& s : media.streams.streams)
+        if (s.kind == StreamKind::video && s.picture && among(s.codec, {"png", "mjpeg", "bmp"}))
+            covers.push_back(s.index);
+    return covers;
+}
+
 std::string analysis_stream_option(const MediaInfo& media)
 {
     const auto& streams = media.streams.streams;

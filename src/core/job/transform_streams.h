@@ -10,9 +10,10 @@
 // The steadied video is the first that is not a cover; every audio and
 // subtitle track follows in the source's order, copied where the target's
 // container carries it and converted where it does not (subtitles to the
-// container's text format, audio to AAC or Opus). Left out are the streams
-// no target takes back: camera data tracks, and covers, which the pass's
-// "-vf" would run through the steadying filters as well. The global tags go
+// container's text format, audio to AAC or Opus). Left out are camera data
+// tracks, which no target takes back, and covers, which the pass's "-vf"
+// would run through the steadying filters as well (a later step copies them
+// in where the target keeps them: kept_covers). The global tags go
 // along, in MP4 and MOV in the keys atom too when the source has names only
 // it holds. The video is encoded in the source's codec family where the
 // container carries it, at the source's bit depth where the encoder can, and
@@ -24,11 +25,20 @@
 #include "core/media/media_info.h"
 
 #include <string>
+#include <vector>
 
 namespace calm {
 
 // The options, each with a blank in front; empty when there are none.
 std::string transform_stream_options(const MediaInfo& media, const std::string& output);
+
+// The stream numbers of the source's covers (attached pictures) that the
+// target keeps, in order: PNG, JPEG or BMP pictures, in MKV as attachments,
+// in MP4 and M4V as covers while the tags stay out of the keys atom (the
+// converter writes no cover beside it). The converter writes none into MOV,
+// WebM takes no attachment, and no other container holds a cover. Empty
+// when there is none to keep.
+std::vector<int> kept_covers(const MediaInfo& media, const std::string& output);
 
 // " -map 0:N" when the source holds more than one video stream, so that the
 // analysis looks at the same picture the transform steadies.

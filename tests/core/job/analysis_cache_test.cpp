@@ -135,6 +135,7 @@ TEST_F(AnalysisCacheTest, EveryPartOfTheKeyCounts)
         {"converter path", [](AnalysisKey& k) { k.converter.resolved_path = "/opt/ffmpeg"; }},
         {"converter time, seconds", [](AnalysisKey& k) { k.converter.mtime_seconds += 1; }},
         {"converter time, nanoseconds", [](AnalysisKey& k) { k.converter.mtime_nanoseconds += 1; }},
+        {"the video chosen among several", [](AnalysisKey& k) { k.stream = " -map 0:0"; }},
     };
     for (const auto& c : cases) {
         AnalysisKey key = sample_key();
@@ -144,6 +145,34 @@ TEST_F(AnalysisCacheTest, EveryPartOfTheKeyCounts)
     }
     EXPECT_EQ(fetched(cache, sample_key()), trf) << "nothing changed";
     EXPECT_EQ(fetched(cache, sample_key()), trf) << "a hit leaves the entry in place";
+}
+
+// A clip with several videos is analysed for the one steadied; a key made
+// before the choice was part of it stays good for a clip with one video.
+TEST_F(AnalysisCacheTest, TheVideoChosenIsPartOfTheKeyOnlyWhenThereIsAChoice)
+{
+    EXPECT_EQ(key_text(sample_key()),
+              "source.device=2049\nsource.inode=131077\nsource.size=52428800\n"
+              "source.mtime=1765400000.123456789\nshakiness=1:5\naccuracy=2:15\nstepsize=1:6\n"
+              "mincontrast=3:0.3\nfilters=80:vidstabdetect=shakiness=5:accuracy=15:stepsize=6:"
+              "mincontrast=0.3:result=calm.trf\nconverter=15:/usr/bin/ffmpeg\n"
+              "converter.mtime=1700000000.000000005\n");
+    AnalysisCache cache(cache_folder());
+    AnalysisKey first = sample_key();
+    first.stream = " -map 0:0";
+    AnalysisKey second = sample_key();
+    second.stream = " -map 0:1";
+    cache.keep(first, transforms("first video"));
+    EXPECT_FALSE(fetched(cache, second));
+    EXPECT_FALSE(fetched(cache, sample_key()));
+    EXPECT_EQ(fetched(cache, first), "first video");
+
+    std::ofstream(root_ / "clip.mp4") << "video";
+    std::ofstream(root_ / "ffmpeg") << "#!";
+    const auto key = analysis_key((root_ / "clip.mp4").string(), Parameters{}, "vidstabdetect=x",
+                                  (root_ / "ffmpeg").string(), " -map 0:1");
+    ASSERT_TRUE(key);
+    EXPECT_EQ(key->stream, " -map 0:1");
 }
 
 TEST_F(AnalysisCacheTest, KeyFromTheRealFiles)

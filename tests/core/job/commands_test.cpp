@@ -1,5 +1,6 @@
 #include "core/job/commands.h"
 #include "core/media/media_streams.h"
+#include "core/media/video_extensions.h"
 
 #include "../media/media_descriptions.h"
 
@@ -336,6 +337,74 @@ TEST(Commands, TheAnalysisLooksAtTheVideoTheTransformSteadies)
     EXPECT_EQ(analysis_command(prog, f, Parameters{}).windows_form(),
               prog + " -i \"/v/c.mp4\" -map 0:1 -y -vf " + detect + " -f null -");
     EXPECT_EQ(transform_command(prog, f, "/o/c.mp4", Parameters{}).argv()[4], "0:1");
+}
+
+TEST(Commands, TheCoverStepCopiesTheTransformedFileAndTheSourcesCovers)
+{
+    struct Case
+    {
+        const char* shows;
+        std::string streams, output;
+        std::vector<std::string> texts; // none: no cover step
+    };
+    const std::string video = "  Stream #0:1: Video: h264 (High), yuv420p, 320x240\n";
+    const std::string cover = "  Stream #0:0: Video: png, rgb24(pc), 600x600 (attached pic)\n";
+    const std::string jpeg = "  Stream #0:2: Video: mjpeg, yuvj420p(pc), 60x60 (attached pic)\n";
+    const std::string font = "  Stream #0:3: Attachment: ttf\n";
+    const std::string tmp = "/o/.calm-0badf00d";
+    const std::string job = "/run/calmora-job-x/";
+    const std::string kept = " -map 0 -map -0:d -c copy -map_metadata 0 -map_chapters 0";
+    auto copied_out = [&](const std::string& stream, const std::string& picture) {
+        return prog + " -i \"/v/c.mkv\" -map 0:" + stream + " -c copy -f image2 -update 1 -y \"" +
+               job + picture + "\"";
+    };
+    const Case cases[] = {
+        {"one cover, in front of the video",
+         cover + video,
+         "/o/.calm-5eed1e55.mp4",
+         {prog + " -i \"" + tmp + ".mp4\" -i \"/v/c.mkv\" -map 0 -map -0:d -map 1:0 -c copy " +
+          "-map_metadata 0 -map_chapters 0 -disposition:v:1 attached_pic -y " +
+          "\"/o/.calm-5eed1e55.mp4\""}},
+        {"two covers, each marked as one",
+         video + cover + jpeg,
+         "/o/b.m4v",
+         {prog + " -i \"" + tmp + ".m4v\" -i \"/v/c.mkv\" -map 0 -map -0:d -map 1:0 -map 1:2 " +
+          "-c copy -map_metadata 0 -map_chapters 0 -disposition:v:1 attached_pic " +
+          "-disposition:v:2 attached_pic -y \"/o/b.m4v\""}},
+        {"MKV: each picture copied out, then attached with its type",
+         video + cover + jpeg,
+         "/o/b.mkv",
+         {copied_out("0", "cover.png"), copied_out("2", "cover-2.jpg"),
+          prog + " -i \"" + tmp + ".mkv\" -attach \"" + job + "cover.png\" -attach \"" + job +
+              "cover-2.jpg\"" + kept +
+              " -metadata:s:t:0 mimetype=image/png -metadata:s:t:1 mimetype=image/jpeg -y " +
+              "\"/o/b.mkv\""}},
+        {"MKV: the cover follows the attachments the transformed file holds",
+         video + cover + font,
+         "/o/b.MKV",
+         {copied_out("0", "cover.png"), prog + " -i \"" + tmp + ".MKV\" -attach \"" + job +
+                                            "cover.png\"" + kept +
+                                            " -metadata:s:t:1 mimetype=image/png -y \"/o/b.MKV\""}},
+        {"no cover", video, "/o/b.mp4", {}},
+        {"a target that keeps none", cover + video, "/o/b.webm", {}},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.shows);
+        auto f = info("/v/c.mkv", "", "");
+        f.streams = parse_media_streams("Input #0, matroska, from 'a':\n" + c.streams);
+        const std::string transformed = tmp + extension_of(c.output);
+        std::vector<std::string> texts;
+        for (const auto& line : cover_commands(prog, f, transformed, c.output, job))
+            texts.push_back(line.windows_form());
+        EXPECT_EQ(texts, c.texts);
+    }
+    // Every name stays one argument, whatever it holds.
+    auto f = info("/v/-y \"c\".mp4", "", "");
+    f.streams = parse_media_streams("Input #0, mov, from 'a':\n" + video + cover);
+    const auto argv = cover_commands(prog, f, "/o/a b.mp4", "/o/-c copy.mp4", job).at(0).argv();
+    EXPECT_EQ(Args(argv.begin(), argv.begin() + 5),
+              (Args{prog, "-i", "/o/a b.mp4", "-i", "/v/-y \"c\".mp4"}));
+    EXPECT_EQ(argv.back(), "/o/-c copy.mp4");
 }
 
 } // namespace

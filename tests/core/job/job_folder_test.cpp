@@ -24,6 +24,8 @@ TEST(OwnerRecord, ReadsWhatItWritesAndNothingHalfWritten)
         {"no output yet", {{4242, 81234567}, ""}},
         {"an output", {{7, 1}, "/videos/.calm-0badf00d.mp4"}},
         {"an output with a line break and blanks", {{7, 1}, "/v/a\nb c/.calm-0badf00d.mp4"}},
+        {"a cover step's output and the file it reads, both with line breaks",
+         {{7, 1}, "/v/a\nb/.calm-5eed1e55.mp4", "/v/a\nb/.calm-0badf00d.mp4\noutput /x"}},
     };
     for (const auto& c : round_trips) {
         const auto text = format_owner_record(c.record);
@@ -32,7 +34,11 @@ TEST(OwnerRecord, ReadsWhatItWritesAndNothingHalfWritten)
         EXPECT_EQ(read->owner.id, c.record.owner.id) << c.shows;
         EXPECT_EQ(read->owner.started, c.record.owner.started) << c.shows;
         EXPECT_EQ(read->output, c.record.output) << c.shows;
+        EXPECT_EQ(read->earlier_output, c.record.earlier_output) << c.shows;
     }
+    EXPECT_EQ(format_owner_record({{4242, 99}, "/v/.calm-5eed1e55.mp4", "/v/.calm-0badf00d.mp4"}),
+              "pid 4242\nstarted 99\nearlier 21 /v/.calm-0badf00d.mp4\n"
+              "output /v/.calm-5eed1e55.mp4\n");
     EXPECT_EQ(format_owner_record({{4242, 99}, "/v/.calm-0badf00d.mp4"}),
               "pid 4242\nstarted 99\noutput /v/.calm-0badf00d.mp4\n");
 
@@ -46,6 +52,11 @@ TEST(OwnerRecord, ReadsWhatItWritesAndNothingHalfWritten)
         "pid 4242\nstarted 99\noutput /v/.calm-0badf00d.mp4",
         "pid 4242\nstarted 99\noutput \n",
         "pid 4242\nstarted 99\nsomething else\n",
+        "pid 4242\nstarted 99\nearlier 21 /v/.calm-0badf00d.mp4\n",
+        "pid 4242\nstarted 99\nearlier 22 /v/.calm-0badf00d.mp4\noutput /v/b.mp4\n",
+        "pid 4242\nstarted 99\nearlier 0 \noutput /v/b.mp4\n",
+        "pid 4242\nstarted 99\nearlier x /v/a.mp4\noutput /v/b.mp4\n",
+        "pid 4242\nstarted 99\nearlier 99 /v/a.mp4\noutput /v/b.mp4\n",
     };
     for (const char* text : refused)
         EXPECT_FALSE(parse_owner_record(text)) << text;
@@ -152,6 +163,34 @@ TEST(AbandonedFolders, ALinkInTheOutputsPlaceIsLeftAlone)
     EXPECT_FALSE(fs::exists(folder));
     EXPECT_TRUE(fs::is_symlink(out / ".calm-0badf00d.mp4"));
     EXPECT_EQ(test::read_file(out / "precious.mp4"), "precious");
+}
+
+TEST(AbandonedFolders, ADeadJobsCoverStepLeavesNeitherTemporaryOutput)
+{
+    test::FakeConverter fake(false);
+    const fs::path out = fake.root() / "out";
+    fs::create_directories(out);
+    test::write_file(out / ".calm-0badf00d.mp4", "transformed");
+    test::write_file(out / ".calm-5eed1e55.mp4", "half copied");
+    test::write_file(out / "steady.mp4", "precious");
+    const fs::path folder = fs::path(fake.env.runtime_folder) / "calmora-job-aaaaaa";
+    fs::create_directories(folder);
+    JobFolder job;
+    std::string reason;
+    ASSERT_TRUE(job.create(fake.env.runtime_folder, reason)) << reason;
+    ASSERT_TRUE(job.record_output((out / ".calm-5eed1e55.mp4").string(), reason,
+                                  (out / ".calm-0badf00d.mp4").string()))
+        << reason;
+    // The record as a copy that died would have left it.
+    const auto record = parse_owner_record(test::read_file(job.path() + "owner"));
+    ASSERT_TRUE(record);
+    test::write_file(
+        folder / "owner",
+        format_owner_record({{ended_process(), 1}, record->output, record->earlier_output}));
+    remove_abandoned_folders(fake.env.runtime_folder);
+    EXPECT_FALSE(fs::exists(folder));
+    EXPECT_EQ(test::file_names_in(out), std::vector<std::string>{"steady.mp4"});
+    EXPECT_TRUE(fs::exists(job.path() + "owner")) << "a running job's folder stays";
 }
 
 TEST(JobFolder, RecordsItsOwnerAndOutputAndGoesWhenDone)

@@ -5,6 +5,7 @@
 
 #include <gtest/gtest.h>
 #include <string>
+#include <vector>
 
 namespace calm {
 namespace {
@@ -81,6 +82,52 @@ TEST(TransformStreams, TheAnalysisNamesItsVideoOnlyWhenThereIsAChoice)
                             "  Stream #0:0: Video: png, rgb24(pc), 600x600 (attached pic)\n"
                             "  Stream #0:1: Video: h264 (High), yuv420p, 320x240, 25 fps\n");
     EXPECT_EQ(analysis_stream_option(cover_first), " -map 0:1");
+}
+
+TEST(TransformStreams, CoversAreKeptOnlyWhereTheTargetHoldsThem)
+{
+    const std::string video = "  Stream #0:0: Video: h264 (High), yuv420p, 320x240\n";
+    const std::string png = "  Stream #0:1: Video: png, rgb24(pc), 600x600 (attached pic)\n";
+    const std::string jpeg =
+        "  Stream #0:2: Video: mjpeg (Baseline), yuvj420p(pc), 60x60 (attached pic)\n";
+    const std::string keys =
+        "  Metadata:\n    com.apple.quicktime.location.ISO6709: +48.8584+002.2945/\n";
+    const struct
+    {
+        const char* shows;
+        std::string streams;
+        const char* output;
+        std::vector<int> covers;
+    } cases[] = {
+        {"MP4 keeps a PNG cover", video + png, "/o/a.mp4", {1}},
+        {"M4V keeps both covers, in order, letters of any case",
+         video + png + jpeg,
+         "/o/a.M4v",
+         {1, 2}},
+        {"a cover in front of the video", png + video, "/o/a.mp4", {1}},
+        {"MKV keeps them as attachments", video + png + jpeg, "/o/a.mkv", {1, 2}},
+        {"MKV does so whatever tags the source has", keys + video + png, "/o/a.mkv", {1}},
+        {"MOV drops covers", video + png, "/o/a.mov", {}},
+        {"WebM takes no attachment", video + png, "/o/a.webm", {}},
+        {"AVI", video + png, "/o/a.avi", {}},
+        {"a GIF is no MP4 cover",
+         video + "  Stream #0:1: Video: gif, bgra, 60x60 (attached pic)\n",
+         "/o/a.mp4",
+         {}},
+        {"a second real video is no cover",
+         video + "  Stream #0:1: Video: png, rgb24(pc), 600x600, 25 fps\n",
+         "/o/a.mp4",
+         {}},
+        {"tags in the keys atom leave no place for a cover", keys + video + png, "/o/a.mp4", {}},
+        {"pictures without a video: no transform options, no cover", png, "/o/a.mp4", {}},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.shows);
+        MediaInfo media;
+        media.filename = "/v/a.mp4";
+        media.streams = parse_media_streams("Input #0, mov, from 'a':\n" + c.streams);
+        EXPECT_EQ(kept_covers(media, c.output), c.covers);
+    }
 }
 
 TEST(TransformStreams, EncoderAndDepthByFamilyAndContainer)
