@@ -483,7 +483,8 @@ TEST(Job, AnMkvTargetAttachesTheCoverCopiedOutFirst)
     EXPECT_EQ(rig.successes, 1) << rig.fake.dialogs.message_texts().at(0);
     const auto runs = rig.fake.runs();
     ASSERT_EQ(runs.size(), 4u);
-    EXPECT_EQ(runs[2].argv.back(), (fs::path(runs[3].cwd) / "cover.png").string());
+    EXPECT_EQ(fs::path(runs[2].argv.back()).lexically_normal(),
+              (fs::path(runs[3].cwd) / "cover.png").lexically_normal());
     EXPECT_EQ(rig.out_files(), std::vector<std::string>{"steady.mkv"});
     EXPECT_TRUE(rig.fake.runtime_entries().empty()) << "the picture went with the job folder";
 }

@@ -58,6 +58,21 @@ std::string killed_converter_status()
     return "exit status 0xC000013A";
 }
 
+namespace {
+
+// Wine may still list a process that was just ended while a handle to it is open.
+bool still_runs(DWORD id)
+{
+    const HANDLE h = ::OpenProcess(SYNCHRONIZE, FALSE, id);
+    if (!h)
+        return false;
+    const bool running = ::WaitForSingleObject(h, 0) == WAIT_TIMEOUT;
+    ::CloseHandle(h);
+    return running;
+}
+
+} // namespace
+
 std::vector<int> child_processes()
 {
     std::vector<int> out;
@@ -70,7 +85,8 @@ std::vector<int> child_processes()
     for (BOOL more = ::Process32FirstW(snapshot, &entry); more;
          more = ::Process32NextW(snapshot, &entry))
         // The console host the system may start for us is none of ours.
-        if (entry.th32ParentProcessID == me && _wcsicmp(entry.szExeFile, L"conhost.exe") != 0)
+        if (entry.th32ParentProcessID == me && _wcsicmp(entry.szExeFile, L"conhost.exe") != 0 &&
+            still_runs(entry.th32ProcessID))
             out.push_back(static_cast<int>(entry.th32ProcessID));
     ::CloseHandle(snapshot);
     return out;
