@@ -10,7 +10,7 @@ export ASAN_OPTIONS ?= detect_leaks=1:abort_on_error=1
 export UBSAN_OPTIONS ?= print_stacktrace=1:halt_on_error=1
 endif
 
-.PHONY: all deps configure build run test bench install package clean fuzz
+.PHONY: all deps configure build run test bench install package clean fuzz windows test-windows
 
 PREFIX ?= $(HOME)/.local
 
@@ -49,6 +49,24 @@ install: build
 # $(BUILD)/calmora_<version>_amd64.deb; install it with `sudo apt install ./$(BUILD)/calmora_*.deb`.
 package: build
 	cmake --build $(BUILD) --target package
+
+# Windows: calmora.exe (one static file), the installer calmora-<version>-setup.exe,
+# the fake converter and the tests, cross-built into $(WINDOWS_BUILD) against a
+# static Qt built once into ~/.cache/calmora (scripts/build-windows-qt.sh).
+WINDOWS_BUILD ?= build-windows
+windows:
+	@qt="$$(bash scripts/build-windows-qt.sh)" && \
+	cmake -S . -B $(WINDOWS_BUILD) -G Ninja -DCMAKE_BUILD_TYPE=Release \
+	    -DCMAKE_TOOLCHAIN_FILE="$$qt/lib/cmake/Qt6/qt.toolchain.cmake" \
+	    -DQT_CHAINLOAD_TOOLCHAIN_FILE=$(CURDIR)/cmake/mingw-w64-x86_64.cmake \
+	    "-DCMAKE_CROSSCOMPILING_EMULATOR=$(CURDIR)/scripts/wine-run.sh;$(CURDIR)/$(WINDOWS_BUILD)/wine" \
+	    >/dev/null
+	@cmake --build $(WINDOWS_BUILD)
+
+# The Windows tests under wine, headless; the wine server ends with them.
+test-windows: windows
+	@cd $(WINDOWS_BUILD) && { ctest --output-on-failure -j2; status=$$?; \
+	    WINEPREFIX=$(CURDIR)/$(WINDOWS_BUILD)/wine wineserver -k 2>/dev/null; exit $$status; }
 
 clean:
 	rm -rf $(BUILD)

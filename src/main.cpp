@@ -6,6 +6,7 @@
 #include "gui/qt_dialogs.h"
 #include "gui/termination_notifier.h"
 #include "gui/translations.h"
+#include "system/console.h"
 #include "system/folders.h"
 #include "system/stop_signals.h"
 #include "system/user_folders.h"
@@ -103,6 +104,7 @@ int fix_without_window(const std::vector<std::string>& args)
 
 int main(int argc, char** argv)
 {
+    calm::use_parent_console();
     const std::string_view first = argc > 1 ? argv[1] : "";
     if (first == "--fix")
         return fix_without_window(std::vector<std::string>(argv + 2, argv + argc));
@@ -117,9 +119,8 @@ int main(int argc, char** argv)
 
     // Qt takes its own options (-platform, -style ...) out of argv here.
     QApplication app(argc, argv);
-    std::error_code ec;
-    const std::string cwd = std::filesystem::current_path(ec).string();
-    const auto args = calm::parse_arguments(std::vector<std::string>(argv + 1, argv + argc), cwd);
+    const auto args = calm::parse_arguments(std::vector<std::string>(argv + 1, argv + argc),
+                                            calm::working_folder());
     if (!args.error.empty()) {
         std::fprintf(stderr, "calmora: %s\n%s\n", args.error.c_str(), calm::usage_text);
         return 2;

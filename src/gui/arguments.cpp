@@ -1,5 +1,7 @@
 #include "arguments.h"
 
+#include "system/folders.h"
+
 namespace calm {
 
 namespace {
@@ -7,7 +9,7 @@ namespace {
 // "./clip.mp4" from a shell reads better as "/home/me/clip.mp4" in the window.
 std::string absolute_name(std::string name, const std::string& working_folder)
 {
-    if (name.empty() || name.front() == '/' || working_folder.empty())
+    if (name.empty() || is_absolute_name(name) || working_folder.empty())
         return name;
     while (name.size() > 2 && name.compare(0, 2, "./") == 0)
         name.erase(0, 2);

@@ -1,14 +1,12 @@
 #pragma once
 // The termination signals as a call on the UI thread: a notifier on their
-// descriptor makes the call from the message loop, or from any loop that
-// handles pending messages. One instance at a time.
+// descriptor (on Windows, their event) makes the call from the message loop,
+// or from any loop that handles pending messages. One instance at a time.
 
 #include "system/termination_signals.h"
 
 #include <QObject>
 #include <functional>
-
-class QSocketNotifier;
 
 namespace calm {
 
@@ -24,7 +22,7 @@ class TerminationNotifier final : public QObject
 
     TerminationSignals signals_;
     std::function<void()> on_signal_;
-    QSocketNotifier* notifier_ = nullptr;
+    QObject* notifier_ = nullptr;
 };
 
 } // namespace calm

@@ -14,4 +14,11 @@ std::string system_folder_for(const std::string& program_folder);
 // Folder part of a path, with its trailing separator; empty when it has none.
 std::string folder_of(const std::string& path);
 
+// Whether a name says where it is without a working folder: "/..." on Linux;
+// "C:\...", "C:/...", "\\server\..." or "\..." on Windows.
+bool is_absolute_name(const std::string& name);
+
+// The process's working folder; empty when it cannot be read.
+std::string working_folder();
+
 } // namespace calm

@@ -32,6 +32,10 @@ class ChildProcess
     // process (0: as this process). Only ever lowers, so it needs no rights;
     // a system that cannot do it runs the child as this process.
     virtual void lower_priority(int /*steps*/) {}
+    // A system that hands a program one command line (Windows) passes this
+    // one as it stands instead of joining argv; argv[0] still names the
+    // program. Others ignore it.
+    virtual void use_command_line(const std::string& /*command_line*/) {}
     // argv[0] names the program; it is run as it stands, never searched for.
     virtual bool start(const std::vector<std::string>& argv, const std::string& working_folder) = 0;
     // Bytes waiting in the pipe, without blocking.

@@ -18,8 +18,13 @@ class TerminationSignals
     TerminationSignals(const TerminationSignals&) = delete;
     TerminationSignals& operator=(const TerminationSignals&) = delete;
 
+#ifdef _WIN32
+    // An event (a HANDLE) set when Ctrl+C, Ctrl+Break or a closed console came.
+    void* wake_event() const;
+#else
     // Becomes readable when a signal came.
     int wake_descriptor() const;
+#endif
     // Empties the descriptor; however many signals came together count once.
     void drain();
 };

@@ -14,26 +14,124 @@
 //   expect NAME TEXT end with status 3 unless NAME holds exactly TEXT
 //   exit N          end with status N
 //   hang            never end
-//   signal N        raise signal N on itself
+//   signal N        raise signal N on itself (on Windows: end as Ctrl+C ends a program)
 //   stamp           write "stamp <monotonic ns>" and a line break (latency benchmarks)
 // Without a script, or with no rule matching, it prints a banner and exits 0.
 
 #include <chrono>
 #include <csignal>
 #include <cstdio>
+#include <filesystem>
 #include <fstream>
 #include <sstream>
 #include <string>
 #include <thread>
-#include <unistd.h>
 #include <vector>
+#ifdef _WIN32
+#include <windows.h>
+// after windows.h, which it needs
+#include <shellapi.h>
+#else
+#include <unistd.h>
+#endif
 
 namespace {
 
-std::string folder_of(const std::string& path)
+// What differs between the systems: the arguments and names as UTF-8 bytes,
+// the working folder, standard output, and waiting for ever.
+#ifdef _WIN32
+std::string utf8(const std::wstring& w)
 {
-    const auto slash = path.rfind('/');
-    return slash == std::string::npos ? std::string("./") : path.substr(0, slash + 1);
+    const int n = ::WideCharToMultiByte(CP_UTF8, 0, w.data(), static_cast<int>(w.size()), nullptr,
+                                        0, nullptr, nullptr);
+    std::string out(static_cast<std::size_t>(n), '\0');
+    ::WideCharToMultiByte(CP_UTF8, 0, w.data(), static_cast<int>(w.size()), out.data(), n, nullptr,
+                          nullptr);
+    return out;
+}
+
+std::vector<std::string> arguments(int, char**)
+{
+    int n = 0;
+    wchar_t** wide = ::CommandLineToArgvW(::GetCommandLineW(), &n);
+    std::vector<std::string> args;
+    for (int i = 0; i < n; ++i)
+        args.push_back(utf8(wide[i]));
+    ::LocalFree(wide);
+    return args;
+}
+
+std::string own_folder(const std::string&)
+{
+    wchar_t path[32768];
+    const DWORD n = ::GetModuleFileNameW(nullptr, path, 32768);
+    const std::string exe = utf8(std::wstring(path, n));
+    return exe.substr(0, exe.find_last_of("\\/") + 1);
+}
+
+std::string working_folder()
+{
+    wchar_t cwd[32768];
+    const DWORD n = ::GetCurrentDirectoryW(32768, cwd);
+    return utf8(std::wstring(cwd, n));
+}
+
+bool write_some(const char* bytes, std::size_t size, std::size_t& written)
+{
+    DWORD n = 0;
+    if (!::WriteFile(::GetStdHandle(STD_OUTPUT_HANDLE), bytes, static_cast<DWORD>(size), &n,
+                     nullptr) ||
+        n == 0)
+        return false;
+    written = n;
+    return true;
+}
+
+[[noreturn]] void hang()
+{
+    for (;;)
+        ::Sleep(INFINITE);
+}
+#else
+std::vector<std::string> arguments(int argc, char** argv)
+{
+    return std::vector<std::string>(argv, argv + argc);
+}
+
+std::string own_folder(const std::string& arg0)
+{
+    const auto slash = arg0.rfind('/');
+    return slash == std::string::npos ? std::string("./") : arg0.substr(0, slash + 1);
+}
+
+std::string working_folder()
+{
+    char cwd[4096] = "";
+    if (!::getcwd(cwd, sizeof cwd))
+        cwd[0] = '\0';
+    return cwd;
+}
+
+bool write_some(const char* bytes, std::size_t size, std::size_t& written)
+{
+    const ssize_t n = ::write(1, bytes, size);
+    if (n <= 0)
+        return false;
+    written = static_cast<std::size_t>(n);
+    return true;
+}
+
+[[noreturn]] void hang()
+{
+    for (;;)
+        ::pause();
+}
+#endif
+
+// A name as the system takes it: UTF-8 on both systems.
+std::filesystem::path path_of(const std::string& name)
+{
+    return std::filesystem::path(std::u8string(name.begin(), name.end()));
 }
 
 std::string escaped(const std::string& s)
@@ -80,10 +178,10 @@ void write_all(const std::string& bytes)
 {
     std::size_t done = 0;
     while (done < bytes.size()) {
-        const ssize_t n = ::write(1, bytes.data() + done, bytes.size() - done);
-        if (n <= 0)
+        std::size_t n = 0;
+        if (!write_some(bytes.data() + done, bytes.size() - done, n))
             return;
-        done += static_cast<std::size_t>(n);
+        done += n;
     }
 }
 
@@ -125,21 +223,19 @@ void write_bitmap(const std::string& path, int w, int h)
         line.resize(row, '\0');
         b += line;
     }
-    std::ofstream(path, std::ios::binary) << b;
+    std::ofstream(path_of(path), std::ios::binary) << b;
 }
 
 } // namespace
 
 int main(int argc, char** argv)
 {
-    const std::vector<std::string> args(argv, argv + argc);
-    const std::string dir = folder_of(args[0]);
-    char cwd[4096] = "";
-    if (!::getcwd(cwd, sizeof cwd))
-        cwd[0] = '\0';
+    const std::vector<std::string> args = arguments(argc, argv);
+    const std::string dir = own_folder(args[0]);
     {
-        std::ofstream log(dir + "client.log", std::ios::app);
-        log << "run\ncwd " << escaped(cwd) << "\n";
+        // Binary: the log reads the same on every system.
+        std::ofstream log(path_of(dir + "client.log"), std::ios::app | std::ios::binary);
+        log << "run\ncwd " << escaped(working_folder()) << "\n";
         for (const auto& a : args)
             log << "arg " << escaped(a) << "\n";
         log << "end\n";
@@ -148,7 +244,7 @@ int main(int argc, char** argv)
     for (std::size_t i = 1; i < args.size(); ++i)
         joined += (i > 1 ? " " : "") + args[i];
 
-    std::ifstream script(dir + "client.script");
+    std::ifstream script(path_of(dir + "client.script"));
     std::vector<std::string> lines;
     for (std::string l; std::getline(script, l);)
         lines.push_back(l);
@@ -166,9 +262,9 @@ int main(int argc, char** argv)
             continue;
         if (once == "once") {
             const std::string mark = dir + "client.used." + std::to_string(i);
-            if (std::ifstream(mark))
+            if (std::ifstream(path_of(mark)))
                 continue;
-            std::ofstream(mark) << "used\n";
+            std::ofstream(path_of(mark)) << "used\n";
         }
         start = i + 1;
         matched = true;
@@ -197,19 +293,19 @@ int main(int argc, char** argv)
                     std::sscanf(args[a + 1].c_str(), "%dx%d", &w, &h);
             write_bitmap(args.back(), w, h > 0 ? h : 1);
         } else if (cmd == "touch-last")
-            std::ofstream(args.back(), std::ios::binary) << "fake output\n";
+            std::ofstream(path_of(args.back()), std::ios::binary) << "fake output\n";
         else if (cmd == "touch")
-            std::ofstream(rest, std::ios::binary) << "fake\n";
+            std::ofstream(path_of(rest), std::ios::binary) << "fake\n";
         else if (cmd == "write" || cmd == "expect") {
             const auto gap = rest.find(' ');
             const std::string name = rest.substr(0, gap);
             const std::string text =
                 gap == std::string::npos ? std::string() : unescaped(rest.substr(gap + 1));
             if (cmd == "write") {
-                std::ofstream(name, std::ios::binary) << text;
+                std::ofstream(path_of(name), std::ios::binary) << text;
                 continue;
             }
-            std::ifstream in(name, std::ios::binary);
+            std::ifstream in(path_of(name), std::ios::binary);
             std::ostringstream held;
             held << in.rdbuf();
             if (!in || held.str() != text) {
@@ -219,15 +315,21 @@ int main(int argc, char** argv)
         } else if (cmd == "exit")
             return std::stoi(rest);
         else if (cmd == "hang")
-            for (;;)
-                ::pause();
+            hang();
         else if (cmd == "stamp") {
             const auto ns = std::chrono::duration_cast<std::chrono::nanoseconds>(
                                 std::chrono::steady_clock::now().time_since_epoch())
                                 .count();
             write_all("stamp " + std::to_string(ns) + "\n");
-        } else if (cmd == "signal")
+        } else if (cmd == "signal") {
+#ifdef _WIN32
+            // Windows has no signals to die of: end as a program stopped by
+            // Ctrl+C does, without running its own exit.
+            ::TerminateProcess(::GetCurrentProcess(), 0xC000013A);
+#else
             std::raise(std::stoi(rest));
+#endif
+        }
     }
     return 0;
 }

@@ -4,6 +4,7 @@
 #include "fake_converter.h"
 #include "gui/error_report.h"
 #include "gui/options_dialog.h"
+#include "test_system.h"
 
 #include <QLineEdit>
 #include <filesystem>
@@ -19,6 +20,12 @@ namespace fs = std::filesystem;
 const char* const defaults_file = "[options]\nshakiness=5\naccuracy=15\nstepsize=6\n"
                                   "mincontrast=0.3\nsmoothing=10\nzoom=0\noptzoom=1\ncrop=keep\n"
                                   "tripod=0\n";
+
+void expect_settings_file(const std::string& path, const std::string& text)
+{
+    EXPECT_EQ(test::comparable_settings_text(test::read_file(path)),
+              test::comparable_settings_text(text));
+}
 
 struct SettingsFile : ::testing::Test
 {
@@ -36,7 +43,7 @@ TEST_F(SettingsFile, NoFileGivesTheDefaultsAndSavingWritesThemInOrder)
     EXPECT_EQ(child<QLineEdit>(options, "mincontrast_edit")->text(), QStringLiteral("0.3"));
     EXPECT_EQ(child<QLineEdit>(options, "smoothing_edit")->text(), QStringLiteral("10"));
     write_settings(options.parameters(), path);
-    EXPECT_EQ(test::read_file(path), defaults_file);
+    expect_settings_file(path, defaults_file);
 }
 
 TEST_F(SettingsFile, ValuesSurviveARestart)
@@ -79,8 +86,8 @@ TEST_F(SettingsFile, SaveTrimsAndKeepsTheRestOfTheFile)
     options.set_parameters({" 7\t", "12 ", "  4", "0.5", "3 "});
     EXPECT_EQ(options.parameters().shakiness, "7") << "the job gets the text trimmed";
     write_settings(options.parameters(), path);
-    EXPECT_EQ(test::read_file(path),
-              "; written by hand\n[window]\nleft=10\n\n[options]\nsmoothing=3\nshakiness=7\n"
+    expect_settings_file(
+        path, "; written by hand\n[window]\nleft=10\n\n[options]\nsmoothing=3\nshakiness=7\n"
               "accuracy=12\nstepsize=4\nmincontrast=0.5\nzoom=0\noptzoom=1\ncrop=keep\ntripod=0\n"
               "\n[other]\nshakiness=2\n");
 }
@@ -97,9 +104,9 @@ TEST_F(SettingsFile, BorderAndTripodChoicesSurviveARestart)
         options.set_parameters(set);
         write_settings(options.parameters(), path);
     }
-    EXPECT_EQ(test::read_file(path), "[options]\nshakiness=5\naccuracy=15\nstepsize=6\n"
-                                     "mincontrast=0.3\nsmoothing=10\nzoom=-25\noptzoom=2\n"
-                                     "crop=black\ntripod=1\n");
+    expect_settings_file(path, "[options]\nshakiness=5\naccuracy=15\nstepsize=6\n"
+                               "mincontrast=0.3\nsmoothing=10\nzoom=-25\noptzoom=2\n"
+                               "crop=black\ntripod=1\n");
     OptionsDialog next_run(fake.env);
     next_run.set_parameters(read_settings(path));
     const Parameters p = next_run.parameters();
@@ -116,15 +123,15 @@ TEST_F(SettingsFile, AnEarlierVersionsFileKeepsItsKeysAndGainsTheNewOnesAtTheEnd
     OptionsDialog options(fake.env);
     options.set_parameters(read_settings(path));
     write_settings(options.parameters(), path);
-    EXPECT_EQ(test::read_file(path), "[options]\nshakiness=7\naccuracy=12\nstepsize=4\n"
-                                     "mincontrast=0.25\nsmoothing=30\nzoom=0\noptzoom=1\n"
-                                     "crop=keep\ntripod=0\n");
+    expect_settings_file(path, "[options]\nshakiness=7\naccuracy=12\nstepsize=4\n"
+                               "mincontrast=0.25\nsmoothing=30\nzoom=0\noptzoom=1\n"
+                               "crop=keep\ntripod=0\n");
 }
 
 TEST_F(SettingsFile, AFailedWriteReachesTheErrorReport)
 {
     test::write_file(fake.root() / "plain", "a file, not a folder");
-    const std::string unwritable = (fake.root() / "plain/calmview.ini").string();
+    const std::string unwritable = (fake.root() / "plain" / "calmview.ini").string();
     OptionsDialog options(fake.env);
     guarded(fake.dialogs, [&] { write_settings(options.parameters(), unwritable); });
     ASSERT_EQ(fake.dialogs.messages.size(), 1u);

@@ -5,6 +5,7 @@
 #include "gui/fix.h"
 #include "gui/progress_dialog.h"
 #include "gui/widgets/gauge.h"
+#include "test_system.h"
 
 #include <QCoreApplication>
 #include <QKeyEvent>
@@ -340,7 +341,7 @@ TEST(Job, AConverterEndingWithAnErrorStatusFailsTheJob)
          progress_line("00:00:05.00") + "out calm.trf: Read-only file system\\n\nexit 1\n",
          good_transform, 1, "calm.trf: Read-only file system"},
         {"a converter killed by a signal", good_analysis,
-         progress_line("00:00:05.00") + "signal 9\n", 2, "stopped by signal 9"},
+         progress_line("00:00:05.00") + "signal 9\n", 2, test::killed_converter_status()},
     };
     for (const auto& c : cases) {
         Rig rig;
@@ -482,7 +483,8 @@ TEST(Job, AnMkvTargetAttachesTheCoverCopiedOutFirst)
     EXPECT_EQ(rig.successes, 1) << rig.fake.dialogs.message_texts().at(0);
     const auto runs = rig.fake.runs();
     ASSERT_EQ(runs.size(), 4u);
-    EXPECT_EQ(runs[2].argv.back(), (fs::path(runs[3].cwd) / "cover.png").string());
+    EXPECT_EQ(fs::path(runs[2].argv.back()).lexically_normal(),
+              (fs::path(runs[3].cwd) / "cover.png").lexically_normal());
     EXPECT_EQ(rig.out_files(), std::vector<std::string>{"steady.mkv"});
     EXPECT_TRUE(rig.fake.runtime_entries().empty()) << "the picture went with the job folder";
 }
@@ -809,7 +811,7 @@ TEST(Fix, RefusesWithoutTouchingTheJob)
          "The target file name is as same as source file", true, std::nullopt},
         {"a link to the source",
          [](Rig& r) {
-             fs::create_symlink(r.source(), r.target("link.mp4"));
+             test::make_another_name(r.source(), r.target("link.mp4"));
              return std::optional<std::string>(r.target("link.mp4"));
          },
          "The target file name is as same as source file", true, std::nullopt},

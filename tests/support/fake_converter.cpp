@@ -1,11 +1,12 @@
 #include "fake_converter.h"
 
+#include "test_system.h"
+
 #include <algorithm>
 #include <chrono>
 #include <fstream>
 #include <sstream>
 #include <thread>
-#include <unistd.h>
 
 namespace calm::test {
 
@@ -40,8 +41,7 @@ std::string unescaped(const std::string& s)
 
 FakeConverter::FakeConverter(bool with_converter)
 {
-    char tmpl[] = "/tmp/calm-test-XXXXXX";
-    root_ = fs::path(::mkdtemp(tmpl));
+    root_ = make_test_root();
     fs::create_directories(root_ / "bin");
     fs::create_directories(root_ / "lib/calmora/calm");
     if (with_converter)
@@ -122,29 +122,6 @@ void FakeConverter::clear_log() const
 {
     std::error_code ec;
     fs::remove(root_ / "lib/calmora/calm/client.log", ec);
-}
-
-std::vector<int> child_processes()
-{
-    std::vector<int> out;
-    const auto me = std::to_string(::getpid());
-    for (const auto& e : fs::directory_iterator("/proc")) {
-        const auto name = e.path().filename().string();
-        if (name.find_first_not_of("0123456789") != std::string::npos)
-            continue;
-        std::ifstream stat(e.path() / "stat");
-        std::string line;
-        std::getline(stat, line);
-        const auto close = line.rfind(')');
-        if (close == std::string::npos)
-            continue;
-        std::istringstream rest(line.substr(close + 2));
-        std::string state, ppid;
-        rest >> state >> ppid;
-        if (ppid == me)
-            out.push_back(std::stoi(name));
-    }
-    return out;
 }
 
 bool wait_until(const std::function<bool()>& pred, int timeout_ms)

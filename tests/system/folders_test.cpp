@@ -1,5 +1,6 @@
 #include "system/folders.h"
 
+#include <filesystem>
 #include <gtest/gtest.h>
 
 namespace calm {
@@ -21,6 +22,15 @@ TEST(Folders, ProgramFolderEndsWithASeparator)
     EXPECT_EQ(f.back(), '/');
     EXPECT_EQ(folder_of("/a/b/c.mp4"), "/a/b/");
     EXPECT_EQ(folder_of("c.mp4"), "");
+}
+
+TEST(Folders, OnlyANameFromTheRootIsAbsolute)
+{
+    for (const char* name : {"/v/a.mp4", "/", "//v"})
+        EXPECT_TRUE(is_absolute_name(name)) << name;
+    for (const char* name : {"a.mp4", "./a.mp4", "C:\\v\\a.mp4", "\\v", ""})
+        EXPECT_FALSE(is_absolute_name(name)) << name;
+    EXPECT_EQ(working_folder(), std::filesystem::current_path().string());
 }
 
 } // namespace

@@ -1,5 +1,6 @@
 #include "system/process.h"
 
+#include "child_output.h"
 #include "fake_converter.h"
 
 #include <algorithm>
@@ -12,25 +13,7 @@
 namespace calm {
 namespace {
 
-std::string read_all(ChildProcess& p)
-{
-    std::string out;
-    for (;;) {
-        std::uint32_t n = 0;
-        EXPECT_TRUE(p.peek(n));
-        if (n > 0) {
-            char buf[512];
-            std::uint32_t got = 0;
-            EXPECT_TRUE(p.read(buf, sizeof buf, got));
-            out.append(buf, got);
-        } else if (p.has_ended()) {
-            if (p.peek(n) && n == 0)
-                return out;
-        } else {
-            p.wait_for_output(10);
-        }
-    }
-}
+using test::read_all;
 
 TEST(ChildProcess, ChildSeesFolderNullInputAndOnePipeForBothStreams)
 {

@@ -124,6 +124,7 @@ bool run_converters(const std::vector<ConverterRun>& runs, std::string& code,
             return false;
         }
         child.lower_priority(run.use->niceness());
+        child.use_command_line(runs[i].command.windows_form());
         if (!child.start(runs[i].command.argv(), working_folder)) {
             code = step_code(digit, Step::start);
             return false;

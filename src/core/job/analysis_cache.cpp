@@ -2,6 +2,8 @@
 
 #include "time_left.h"
 
+#include "system/file_time.h"
+
 #include <algorithm>
 #include <array>
 #include <charconv>
@@ -95,7 +97,8 @@ bool is_temporary_name(std::string_view name)
 }
 
 // Each use gets a later time than the one before, even within one tick of
-// the file system's clock, so the order of uses is never a tie.
+// the file system's clock (a step of 100 ns on Windows), so the order of uses
+// is never a tie.
 fs::file_time_type next_use_time()
 {
     static std::mutex lock;
@@ -103,15 +106,14 @@ fs::file_time_type next_use_time()
     const std::lock_guard guard(lock);
     auto now = fs::file_time_type::clock::now();
     if (now <= last)
-        now = last + std::chrono::nanoseconds(1);
+        now = last + std::chrono::microseconds(1);
     last = now;
     return now;
 }
 
 void mark_used(const fs::path& key_file)
 {
-    std::error_code ec;
-    fs::last_write_time(key_file, next_use_time(), ec);
+    set_modified_time(key_file, next_use_time());
 }
 
 void remove_quietly(const fs::path& path)
@@ -416,7 +418,7 @@ void AnalysisCache::evict()
             referenced.push_back(entry->data_name);
             std::error_code e;
             const auto data_bytes = fs::file_size(folder / entry->data_name, e);
-            const auto used = fs::last_write_time(path, e);
+            const auto used = modified_time(path, e);
             if (e) {
                 remove_quietly(path); // names a file that is gone
                 continue;
@@ -432,7 +434,7 @@ void AnalysisCache::evict()
         if (std::find(referenced.begin(), referenced.end(), name) != referenced.end())
             continue;
         std::error_code e;
-        const auto written = fs::last_write_time(path, e);
+        const auto written = modified_time(path, e);
         if (!e && now - written > orphan_grace)
             fs::remove_all(path, e);
     }

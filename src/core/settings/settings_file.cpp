@@ -2,6 +2,7 @@
 
 #include "core/text/ascii_case.h"
 #include "core/text/numbers.h"
+#include "core/text/path_name.h"
 #include "core/text/trim.h"
 #include "parameter_rules.h"
 #include "system/profile.h"
@@ -57,10 +58,10 @@ std::string settings_to_read(const std::string& config_folder, const std::string
 {
     const std::string own = settings_path(config_folder);
     std::error_code ec;
-    if (fs::exists(fs::symlink_status(own, ec)))
+    if (fs::exists(fs::symlink_status(as_path(own), ec)))
         return own;
     const std::string earlier = settings_path(program_folder);
-    return fs::is_regular_file(earlier, ec) ? earlier : own;
+    return fs::is_regular_file(as_path(earlier), ec) ? earlier : own;
 }
 
 Parameters read_settings(const std::string& path)
@@ -83,7 +84,7 @@ void write_settings(const Parameters& values, const std::string& path)
 {
     // A folder that cannot be made shows as the write that fails next.
     std::error_code ec;
-    fs::create_directories(fs::path(path).parent_path(), ec);
+    fs::create_directories(as_path(path).parent_path(), ec);
     for (const auto& rule : parameter_rules)
         write_profile_string(path, section, rule.key, trimmed(values.*rule.text));
     write_profile_string(path, section, zoom_rule.key, trimmed(values.zoom));

@@ -2,6 +2,8 @@
 
 #include <charconv>
 #include <cmath>
+#include <cstdint>
+#include <limits>
 
 namespace calm {
 
@@ -22,6 +24,52 @@ bool take_sign(std::string_view& s)
     const bool negative = s.front() == '-';
     s.remove_prefix(1);
     return negative;
+}
+
+// from_chars for long double is not correctly rounded in every library (the
+// MinGW one goes through double, so "0.3" misses 0.3L). A decimal of at most
+// 19 significant digits and a small exponent is exact as whole digits and a
+// power of ten, so one multiplication or division rounds it once, as a
+// correct parser does. Nothing for any other form; s is already checked.
+std::optional<long double> short_decimal(std::string_view s)
+{
+    if constexpr (std::numeric_limits<long double>::digits < 64)
+        return std::nullopt;
+    std::uint64_t digits = 0;
+    int significant = 0, exponent = 0;
+    std::size_t i = 0;
+    bool fraction = false;
+    for (; i < s.size() && s[i] != 'e' && s[i] != 'E'; ++i) {
+        if (s[i] == '.') {
+            fraction = true;
+            continue;
+        }
+        if (digits == 0 && s[i] == '0') {
+            exponent -= fraction ? 1 : 0;
+            continue;
+        }
+        if (++significant > 19)
+            return std::nullopt;
+        digits = digits * 10 + static_cast<unsigned>(s[i] - '0');
+        exponent -= fraction ? 1 : 0;
+    }
+    if (i < s.size()) {
+        int written = 0;
+        const auto r =
+            std::from_chars(s.data() + i + 1 + (s[i + 1] == '+'), s.data() + s.size(), written);
+        if (r.ec != std::errc() || written > 1000 || written < -1000)
+            return std::nullopt;
+        exponent += written;
+    }
+    if (digits == 0)
+        return 0.0L;
+    if (exponent < -27 || exponent > 27) // 10^27 still fits in 64 bits of mantissa
+        return std::nullopt;
+    long double power = 1;
+    for (int n = 0; n < (exponent < 0 ? -exponent : exponent); ++n)
+        power *= 10;
+    const auto whole = static_cast<long double>(digits);
+    return exponent < 0 ? whole / power : whole * power;
 }
 
 std::optional<long double> parse_float(std::string_view s)
@@ -61,6 +109,8 @@ std::optional<long double> parse_float(std::string_view s)
         if (dot == 0)
             normal.insert(0, "0");
     }
+    if (const auto exact = short_decimal(normal))
+        return negative ? -*exact : *exact;
     long double value = 0;
     const auto r = std::from_chars(normal.data(), normal.data() + normal.size(), value);
     if (r.ec == std::errc::result_out_of_range)

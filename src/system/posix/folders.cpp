@@ -29,4 +29,16 @@ std::string folder_of(const std::string& path)
     return slash == std::string::npos ? std::string() : path.substr(0, slash + 1);
 }
 
+bool is_absolute_name(const std::string& name)
+{
+    return !name.empty() && name.front() == '/';
+}
+
+std::string working_folder()
+{
+    std::error_code ec;
+    const auto folder = std::filesystem::current_path(ec);
+    return ec ? std::string() : folder.string();
+}
+
 } // namespace calm

@@ -10,26 +10,6 @@ namespace calm {
 
 namespace fs = std::filesystem;
 
-PrivateFolder::~PrivateFolder()
-{
-    remove();
-}
-
-PrivateFolder::PrivateFolder(PrivateFolder&& other) noexcept : path_(std::move(other.path_))
-{
-    other.path_.clear();
-}
-
-PrivateFolder& PrivateFolder::operator=(PrivateFolder&& other) noexcept
-{
-    if (this != &other) {
-        remove();
-        path_ = std::move(other.path_);
-        other.path_.clear();
-    }
-    return *this;
-}
-
 bool PrivateFolder::create(const std::string& base, const std::string& prefix, std::string& reason)
 {
     remove();
@@ -45,14 +25,6 @@ bool PrivateFolder::create(const std::string& base, const std::string& prefix, s
     }
     path_ = name + "/";
     return true;
-}
-
-void PrivateFolder::remove()
-{
-    if (path_.empty())
-        return;
-    remove_private_folder(path_);
-    path_.clear();
 }
 
 std::vector<std::string> own_private_folders(const std::string& base, const std::string& prefix)

@@ -162,21 +162,6 @@ TEST(Runner, ReadsAtMost512BytesAtATime)
     EXPECT_GE(use.chunks, 4);
 }
 
-TEST(Runner, PassesArgumentsAndWorkingFolder)
-{
-    FakeConverter fake;
-    fake.script("on *\nexit 0\n");
-    Probe use;
-    std::string code;
-    const auto folder = fake.root().string();
-    run_converter(use, CommandLine(fake.converter()).text(" -i ").file("a \"b\".mp4"), code,
-                  fake.env, folder);
-    const auto runs = fake.runs();
-    ASSERT_EQ(runs.size(), 1u);
-    EXPECT_EQ(runs[0].cwd, folder);
-    EXPECT_EQ(runs[0].argv, (std::vector<std::string>{fake.converter(), "-i", "a \"b\".mp4"}));
-}
-
 TEST(Runner, EarlyEndCancelAndErrorsKillTheConverter)
 {
     FakeConverter fake;

@@ -1,5 +1,7 @@
 #include "core/job/analysis_cache.h"
 
+#include "test_system.h"
+
 #include <algorithm>
 #include <chrono>
 #include <filesystem>
@@ -8,7 +10,6 @@
 #include <gtest/gtest.h>
 #include <iterator>
 #include <limits>
-#include <stdlib.h>
 #include <vector>
 
 namespace calm {
@@ -42,8 +43,7 @@ class AnalysisCacheTest : public ::testing::Test
   protected:
     void SetUp() override
     {
-        char tmpl[] = "/tmp/calm-cache-XXXXXX";
-        root_ = fs::path(::mkdtemp(tmpl));
+        root_ = test::make_test_root();
         fs::create_directories(root_ / "job");
     }
     void TearDown() override

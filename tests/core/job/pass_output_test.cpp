@@ -253,6 +253,10 @@ TEST(PassOutput, ReportsAFailedConverterByItsLastMeaningfulLine)
          {"Press [q] to stop, [?] for help\n"},
          ExitStatus{true, true, 9},
          "stopped by signal 9"},
+        {"a Windows status code",
+         {},
+         ExitStatus{true, false, static_cast<int>(0xC0000005u)},
+         "exit status 0xC0000005"},
     };
     for (const auto& c : cases) {
         PassOutput out(Pass::transform, 10);

@@ -31,6 +31,19 @@ TEST_F(SettingsFile, BlanksAroundTheFiveGoEvenInQuotesAndABlankInsideStays)
     EXPECT_EQ(p.smoothing, "10");
 }
 
+// A user called Jürgen: his own file is made, found and read, never the one
+// beside the program.
+TEST_F(SettingsFile, AUserFolderNamedOutsideAsciiIsMadeFoundAndRead)
+{
+    const std::string config = fake.root().string() + "/J\xC3\xBCrgen \xE6\x97\xA5/Calmora/";
+    test::write_file(path, "[options]\nshakiness=3\n");
+    Parameters mine;
+    mine.shakiness = "8";
+    write_settings(mine, settings_path(config));
+    EXPECT_EQ(settings_to_read(config, fake.program_folder()), settings_path(config));
+    EXPECT_EQ(read_settings(settings_to_read(config, fake.program_folder())).shakiness, "8");
+}
+
 TEST_F(SettingsFile, BorderAndTripodValuesOutsideTheirSetsReadAsTheDefaults)
 {
     struct Case

@@ -12,8 +12,18 @@ TEST(Numbers, FloatReading)
     {
         const char* text;
         long double value;
-    } good[] = {{"0.3", 0.3L}, {" 70.52 ", 70.52L}, {"5.", 5},     {".5", 0.5L},
-                {"-1", -1},    {"+2.5", 2.5L},      {"1e3", 1000}, {"00", 0}};
+    } good[] = {{"0.3", 0.3L},
+                {" 70.52 ", 70.52L},
+                {"5.", 5},
+                {".5", 0.5L},
+                {"-1", -1},
+                {"+2.5", 2.5L},
+                {"1e3", 1000},
+                {"00", 0},
+                // Nineteen significant digits and a small negative exponent
+                // round to the nearest long double too.
+                {"1234567890.123456789", 1234567890.123456789L},
+                {"2.5e-20", 2.5e-20L}};
     for (const auto& g : good)
         EXPECT_EQ(read_float(g.text), g.value) << g.text;
     for (const char* bad : {"", " ", "1,5", "N/A", ".", "inf", "nan", "0x10", "1e", "1 2", "--1"}) {

@@ -1,0 +1,7 @@
+#include "system/console.h"
+
+namespace calm {
+
+void use_parent_console() {}
+
+} // namespace calm

@@ -1,0 +1,68 @@
+#include "system/folders.h"
+
+#include "wide_text.h"
+
+#include <windows.h>
+
+namespace calm {
+
+std::string program_folder()
+{
+    // A path longer than MAX_PATH is cut silently: grow until it fits.
+    std::wstring path(MAX_PATH, L'\0');
+    for (;;) {
+        const DWORD n = ::GetModuleFileNameW(nullptr, path.data(), static_cast<DWORD>(path.size()));
+        if (n == 0)
+            return ".\\";
+        if (n < path.size()) {
+            path.resize(n);
+            break;
+        }
+        path.resize(path.size() * 2);
+    }
+    const std::string exe = narrow(path);
+    const std::string folder = folder_of(exe);
+    return folder.empty() ? ".\\" : folder;
+}
+
+// The converter lives in the Windows folder, wherever the program is.
+std::string system_folder_for(const std::string& /*program_folder*/)
+{
+    wchar_t buffer[MAX_PATH + 1];
+    const UINT n = ::GetWindowsDirectoryW(buffer, MAX_PATH + 1);
+    if (n == 0 || n > MAX_PATH)
+        return "C:\\Windows";
+    std::string folder = narrow(std::wstring_view(buffer, n));
+    while (folder.size() > 3 && (folder.back() == '\\' || folder.back() == '/'))
+        folder.pop_back();
+    return folder;
+}
+
+std::string folder_of(const std::string& path)
+{
+    const auto separator = path.find_last_of("\\/");
+    return separator == std::string::npos ? std::string() : path.substr(0, separator + 1);
+}
+
+bool is_absolute_name(const std::string& name)
+{
+    const auto separator = [](char c) { return c == '\\' || c == '/'; };
+    if (!name.empty() && separator(name[0]))
+        return true;
+    return name.size() >= 3 && name[1] == ':' && separator(name[2]);
+}
+
+std::string working_folder()
+{
+    const DWORD n = ::GetCurrentDirectoryW(0, nullptr);
+    if (n == 0)
+        return {};
+    std::wstring folder(n, L'\0');
+    const DWORD got = ::GetCurrentDirectoryW(n, folder.data());
+    if (got == 0 || got >= n)
+        return {};
+    folder.resize(got);
+    return narrow(folder);
+}
+
+} // namespace calm

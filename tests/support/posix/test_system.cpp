@@ -1,0 +1,56 @@
+#include "test_system.h"
+#include "fake_converter.h"
+
+#include <fstream>
+#include <sstream>
+#include <unistd.h>
+
+namespace calm::test {
+
+namespace fs = std::filesystem;
+
+fs::path make_test_root()
+{
+    char tmpl[] = "/tmp/calm-test-XXXXXX";
+    return fs::path(::mkdtemp(tmpl));
+}
+
+void make_another_name(const fs::path& file, const fs::path& name)
+{
+    fs::create_symlink(file, name);
+}
+
+std::string comparable_settings_text(const std::string& text)
+{
+    return text;
+}
+
+std::string killed_converter_status()
+{
+    return "stopped by signal 9";
+}
+
+std::vector<int> child_processes()
+{
+    std::vector<int> out;
+    const auto me = std::to_string(::getpid());
+    for (const auto& e : fs::directory_iterator("/proc")) {
+        const auto name = e.path().filename().string();
+        if (name.find_first_not_of("0123456789") != std::string::npos)
+            continue;
+        std::ifstream stat(e.path() / "stat");
+        std::string line;
+        std::getline(stat, line);
+        const auto close = line.rfind(')');
+        if (close == std::string::npos)
+            continue;
+        std::istringstream rest(line.substr(close + 2));
+        std::string state, ppid;
+        rest >> state >> ppid;
+        if (ppid == me)
+            out.push_back(std::stoi(name));
+    }
+    return out;
+}
+
+} // namespace calm::test

@@ -1,0 +1,25 @@
+#pragma once
+// What the test rigs need of the system they run on; posix/ and windows/
+// each hold their own. child_processes() is declared in fake_converter.h.
+
+#include <filesystem>
+#include <string>
+
+namespace calm::test {
+
+// A fresh folder under the temporary folder, for one rig; its owner removes it.
+std::filesystem::path make_test_root();
+
+// Gives a file a second name: a symbolic link where a user may make one, a hard
+// link on Windows, where symbolic links need rights a user lacks.
+void make_another_name(const std::filesystem::path& file, const std::filesystem::path& name);
+
+// A settings file's text in the form the Linux rules write it, so one expected
+// text serves both systems: Windows' profile functions write UTF-16 with CRLF
+// and keep no blank lines.
+std::string comparable_settings_text(const std::string& text);
+
+// How a converter that the fake's "signal 9" ended is described.
+std::string killed_converter_status();
+
+} // namespace calm::test

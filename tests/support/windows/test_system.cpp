@@ -1,0 +1,95 @@
+#include "test_system.h"
+#include "fake_converter.h"
+
+#include <windows.h>
+// after windows.h, which it needs
+#include <tlhelp32.h>
+
+#include <random>
+
+namespace calm::test {
+
+namespace fs = std::filesystem;
+
+fs::path make_test_root()
+{
+    std::random_device random;
+    for (;;) {
+        const fs::path root =
+            fs::temp_directory_path() / ("calm-test-" + std::to_string(random() % 1000000000));
+        if (fs::create_directory(root))
+            return root;
+    }
+}
+
+void make_another_name(const fs::path& file, const fs::path& name)
+{
+    fs::create_hard_link(file, name);
+}
+
+std::string comparable_settings_text(const std::string& text)
+{
+    std::string plain = text;
+    if (text.size() >= 2 && text[0] == '\xFF' && text[1] == '\xFE') {
+        const auto* units = reinterpret_cast<const wchar_t*>(text.data() + 2);
+        const int count = static_cast<int>((text.size() - 2) / 2);
+        const int n = ::WideCharToMultiByte(CP_UTF8, 0, units, count, nullptr, 0, nullptr, nullptr);
+        plain.assign(static_cast<std::size_t>(n), '\0');
+        ::WideCharToMultiByte(CP_UTF8, 0, units, count, plain.data(), n, nullptr, nullptr);
+    }
+    std::string out;
+    std::size_t start = 0;
+    while (start < plain.size()) {
+        std::size_t end = plain.find('\n', start);
+        if (end == std::string::npos)
+            end = plain.size();
+        std::string line = plain.substr(start, end - start);
+        if (!line.empty() && line.back() == '\r')
+            line.pop_back();
+        if (!line.empty())
+            out += line + "\n";
+        start = end + 1;
+    }
+    return out;
+}
+
+std::string killed_converter_status()
+{
+    return "exit status 0xC000013A";
+}
+
+namespace {
+
+// Wine may still list a process that was just ended while a handle to it is open.
+bool still_runs(DWORD id)
+{
+    const HANDLE h = ::OpenProcess(SYNCHRONIZE, FALSE, id);
+    if (!h)
+        return false;
+    const bool running = ::WaitForSingleObject(h, 0) == WAIT_TIMEOUT;
+    ::CloseHandle(h);
+    return running;
+}
+
+} // namespace
+
+std::vector<int> child_processes()
+{
+    std::vector<int> out;
+    const HANDLE snapshot = ::CreateToolhelp32Snapshot(TH32CS_SNAPPROCESS, 0);
+    if (snapshot == INVALID_HANDLE_VALUE)
+        return out;
+    PROCESSENTRY32W entry{};
+    entry.dwSize = sizeof entry;
+    const DWORD me = ::GetCurrentProcessId();
+    for (BOOL more = ::Process32FirstW(snapshot, &entry); more;
+         more = ::Process32NextW(snapshot, &entry))
+        // The console host the system may start for us is none of ours.
+        if (entry.th32ParentProcessID == me && _wcsicmp(entry.szExeFile, L"conhost.exe") != 0 &&
+            still_runs(entry.th32ProcessID))
+            out.push_back(static_cast<int>(entry.th32ProcessID));
+    ::CloseHandle(snapshot);
+    return out;
+}
+
+} // namespace calm::test
