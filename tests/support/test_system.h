@@ -19,6 +19,9 @@ void make_another_name(const std::filesystem::path& file, const std::filesystem:
 // and keep no blank lines.
 std::string comparable_settings_text(const std::string& text);
 
+// Whether the process with this id still runs.
+bool process_runs(int id);
+
 // How a converter that the fake's "signal 9" ended is described.
 std::string killed_converter_status();
 

@@ -1,6 +1,7 @@
 #include "test_system.h"
 #include "fake_converter.h"
 
+#include <csignal>
 #include <fstream>
 #include <sstream>
 #include <unistd.h>
@@ -28,6 +29,11 @@ std::string comparable_settings_text(const std::string& text)
 std::string killed_converter_status()
 {
     return "stopped by signal 9";
+}
+
+bool process_runs(int id)
+{
+    return ::kill(id, 0) == 0;
 }
 
 std::vector<int> child_processes()

@@ -58,20 +58,15 @@ std::string killed_converter_status()
     return "exit status 0xC000013A";
 }
 
-namespace {
-
-// Wine may still list a process that was just ended while a handle to it is open.
-bool still_runs(DWORD id)
+bool process_runs(int id)
 {
-    const HANDLE h = ::OpenProcess(SYNCHRONIZE, FALSE, id);
+    const HANDLE h = ::OpenProcess(SYNCHRONIZE, FALSE, static_cast<DWORD>(id));
     if (!h)
         return false;
     const bool running = ::WaitForSingleObject(h, 0) == WAIT_TIMEOUT;
     ::CloseHandle(h);
     return running;
 }
-
-} // namespace
 
 std::vector<int> child_processes()
 {
@@ -86,7 +81,8 @@ std::vector<int> child_processes()
          more = ::Process32NextW(snapshot, &entry))
         // The console host the system may start for us is none of ours.
         if (entry.th32ParentProcessID == me && _wcsicmp(entry.szExeFile, L"conhost.exe") != 0 &&
-            still_runs(entry.th32ProcessID))
+            // wine may still list a process that ended while a handle to it is open
+            process_runs(static_cast<int>(entry.th32ProcessID)))
             out.push_back(static_cast<int>(entry.th32ProcessID));
     ::CloseHandle(snapshot);
     return out;

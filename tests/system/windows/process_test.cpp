@@ -2,6 +2,7 @@
 
 #include "child_output.h"
 #include "fake_converter.h"
+#include "test_system.h"
 
 #include <windows.h>
 // after windows.h, which it needs
@@ -43,16 +44,6 @@ std::vector<PROCESSENTRY32W> children_of(DWORD parent, const wchar_t* program)
             out.push_back(entry);
     ::CloseHandle(snapshot);
     return out;
-}
-
-bool process_exists(DWORD id)
-{
-    const HANDLE h = ::OpenProcess(SYNCHRONIZE, FALSE, id);
-    if (!h)
-        return false;
-    const bool running = ::WaitForSingleObject(h, 0) == WAIT_TIMEOUT;
-    ::CloseHandle(h);
-    return running;
 }
 
 TEST(WindowsChildProcess, ChildSeesFolderNulInputAndOnePipeForBothStreams)
@@ -206,14 +197,14 @@ TEST(WindowsChildProcess, NoConverterOutlivesTheProgramKilled)
     const auto converters = children_of(hosts[0].th32ProcessID, L"client.exe");
     ASSERT_EQ(converters.size(), 1u);
     const DWORD converter = converters[0].th32ProcessID;
-    ASSERT_TRUE(process_exists(converter));
+    ASSERT_TRUE(test::process_runs(converter));
 
     const HANDLE h = ::OpenProcess(PROCESS_TERMINATE | SYNCHRONIZE, FALSE, hosts[0].th32ProcessID);
     ASSERT_TRUE(h);
     ASSERT_TRUE(::TerminateProcess(h, 1));
     ::WaitForSingleObject(h, 10000);
     ::CloseHandle(h);
-    EXPECT_TRUE(test::wait_until([&] { return !process_exists(converter); }, 10000))
+    EXPECT_TRUE(test::wait_until([&] { return !test::process_runs(converter); }, 10000))
         << "the converter outlived its program";
     host->close();
 }
