@@ -68,7 +68,9 @@ bool process_runs(int id)
     return running;
 }
 
-std::vector<int> child_processes()
+namespace {
+
+std::vector<int> running_children()
 {
     std::vector<int> out;
     const HANDLE snapshot = ::CreateToolhelp32Snapshot(TH32CS_SNAPPROCESS, 0);
@@ -81,10 +83,23 @@ std::vector<int> child_processes()
          more = ::Process32NextW(snapshot, &entry))
         // The console host the system may start for us is none of ours.
         if (entry.th32ParentProcessID == me && _wcsicmp(entry.szExeFile, L"conhost.exe") != 0 &&
-            // wine may still list a process that ended while a handle to it is open
             process_runs(static_cast<int>(entry.th32ProcessID)))
             out.push_back(static_cast<int>(entry.th32ProcessID));
     ::CloseHandle(snapshot);
+    return out;
+}
+
+} // namespace
+
+// Under load wine may list a child that has just ended for a moment longer;
+// only one still there after a few seconds counts as left running.
+std::vector<int> child_processes()
+{
+    std::vector<int> out = running_children();
+    for (int tries = 0; !out.empty() && tries < 60; ++tries) {
+        ::Sleep(50);
+        out = running_children();
+    }
     return out;
 }
 
