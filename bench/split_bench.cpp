@@ -1,7 +1,8 @@
 // The analysis pass in stretches on every core, side by side in one run:
 //  - one job (both passes through the program) / the two passes run directly;
 //  - the analysis pass alone / one direct analysis run;
-//  - three clips with `calmora --fix -j 2` / the six passes run directly;
+//  - three clips with `calmora --fix -j 2` / the six passes run directly,
+//    and with `-j 1` (one pass at a time), to show what the pipeline adds;
 //  - whether the split job's output has the same frame hashes (every stream)
 //    as the output of a job whose analysis ran once.
 // The sides alternate from round to round; each ratio is the median of the
@@ -85,8 +86,16 @@ int main(int argc, char** argv)
     const fs::path passes = b.root / "passes";
     fs::create_directories(passes);
 
-    std::vector<double> job_ratio, analysis_ratio, batch_ratio;
-    std::vector<double> job, direct_job, analysis, direct_analysis, batch, direct_batch;
+    // Each batch into an empty folder: targets left by the last would be skipped.
+    auto batch_run = [&](int jobs) {
+        const fs::path folder = b.root / "batch";
+        fs::create_directories(folder);
+        const Run run = run_calmora(calmora, jobs, sources, folder);
+        fs::remove_all(folder);
+        return run;
+    };
+    std::vector<double> job_ratio, analysis_ratio, batch_ratio, serial_ratio;
+    std::vector<double> job, direct_job, analysis, direct_analysis, batch, serial, direct_batch;
     bool identical = true;
     for (int r = 0; r < rounds; ++r) {
         for (int side = 0; side < 2; ++side) {
@@ -94,9 +103,11 @@ int main(int argc, char** argv)
             if ((side + r) % 2 == 0) {
                 job.push_back(run_job(b, one, target, cores, false, ok));
                 analysis.push_back(run_job(b, one, target, cores, true, ok));
-                const Run run = run_calmora(calmora, 2, sources, out);
+                const Run run = batch_run(2);
                 batch.push_back(run.wall);
-                ok = ok && run.wall > 0;
+                const Run one_at_a_time = batch_run(1);
+                serial.push_back(one_at_a_time.wall);
+                ok = ok && run.wall > 0 && one_at_a_time.wall > 0;
             } else {
                 const calm::Parameters params;
                 direct_analysis.push_back(run_direct(
@@ -115,10 +126,11 @@ int main(int argc, char** argv)
         job_ratio.push_back(job.back() / direct_job.back());
         analysis_ratio.push_back(analysis.back() / direct_analysis.back());
         batch_ratio.push_back(batch.back() / direct_batch.back());
+        serial_ratio.push_back(serial.back() / direct_batch.back());
         std::printf("round %d: job %.2f s / direct %.2f s; analysis %.2f s / direct %.2f s; "
-                    "batch -j 2 %.2f s / direct %.2f s\n",
+                    "batch -j 2 %.2f s, -j 1 %.2f s / direct %.2f s\n",
                     r, job.back(), direct_job.back(), analysis.back(), direct_analysis.back(),
-                    batch.back(), direct_batch.back());
+                    batch.back(), serial.back(), direct_batch.back());
     }
     // The split job's output against one whose analysis ran once.
     bool ok = true;
@@ -137,6 +149,9 @@ int main(int argc, char** argv)
     std::printf("three clips with --fix -j 2 / six direct passes: %.2f s / %.2f s, ratio %.3f "
                 "(target <= 0.75)\n",
                 median(batch), median(direct_batch), median(batch_ratio));
+    std::printf("three clips with --fix -j 1 / six direct passes: %.2f s / %.2f s, ratio %.3f "
+                "(for comparison)\n",
+                median(serial), median(direct_batch), median(serial_ratio));
     std::printf("outputs of split and unsplit jobs (framemd5, every stream): %s\n",
                 identical ? "identical" : "DIFFERENT");
     return identical ? 0 : 1;

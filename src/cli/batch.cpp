@@ -3,6 +3,7 @@
 #include "batch_report.h"
 #include "core/converter/runner.h"
 #include "core/job/analysis_cache.h"
+#include "core/job/analysis_share.h"
 #include "core/job/job_folder.h"
 #include "core/job/stabilization_job.h"
 #include "core/job/target.h"
@@ -15,6 +16,7 @@
 #include <condition_variable>
 #include <filesystem>
 #include <mutex>
+#include <optional>
 #include <set>
 #include <thread>
 
@@ -25,12 +27,11 @@ namespace {
 class Batch;
 
 // Pipelined, the transform runs at this niceness below the analysis beside
-// it. The analysis is the slower pass and does its detection on one thread;
-// at equal priority the encoder's many threads take most of its core and
-// the next transform waits for it. Lowered, the transform takes what the
-// analysis leaves, and alone it has the machine as before. The analysis
-// runs in stretches on every core (split_analysis.h) all the same: at its
-// priority it still ends first, and the transform fills what it leaves.
+// it. The analysis does its detection on one thread; at equal priority the
+// encoder's many threads take most of its core and the next transform
+// waits for it. Lowered, the transform takes what the analysis leaves, and
+// alone it has the machine as before. Beside a transform the analysis runs
+// on one core fewer (analysis_share.h), so the two fill the machine.
 constexpr int pipelined_transform_niceness = 10;
 
 // The folder resolved as the kernel resolves it ("link/../clip.mp4" is
@@ -96,10 +97,10 @@ class Batch
     }
 
   private:
-    std::unique_ptr<Clip> prepare(int index);
-    void analyse_all(bool transform_too);
+    std::unique_ptr<Clip> prepare(int index, int analysis_runs);
+    std::optional<AnalysisShare> wait_for_share();
+    void analyse_all();
     void transform_all();
-    void transform(std::unique_ptr<Clip> clip);
     void finish(Clip& clip, bool success);
     void fail(const ClipState& state, const std::string& reason, bool skipped = false);
 
@@ -116,8 +117,10 @@ class Batch
     int succeeded_ = 0;
     int failed_ = 0;
     int skipped_ = 0;
-    // The analysed clip waiting for the transform, and whether more will come.
+    // The analysed clip waiting for the transform, whether one is being
+    // transformed, and whether more will come.
     std::unique_ptr<Clip> handed_;
+    bool transforming_ = false;
     bool analyses_done_ = false;
     std::condition_variable handover_;
 };
@@ -142,7 +145,7 @@ void Batch::fail(const ClipState& state, const std::string& reason, bool skipped
 
 // The checks of Fix, in its order, then the probe; nothing when the source
 // is done with already.
-std::unique_ptr<Clip> Batch::prepare(int index)
+std::unique_ptr<Clip> Batch::prepare(int index, int analysis_runs)
 {
     const std::string& given = arguments_.sources[static_cast<std::size_t>(index)];
     ClipState state{index + 1, static_cast<int>(arguments_.sources.size()), given, "", 0, "", ""};
@@ -183,6 +186,7 @@ std::unique_ptr<Clip> Batch::prepare(int index)
     request.replace = arguments_.overwrite;
     if (arguments_.jobs > 1)
         request.transform_niceness = pipelined_transform_niceness;
+    request.analysis_runs = analysis_runs;
     std::string code;
     // A probe that ran out of time would only wait as long again.
     if (!probe_media(code, source, request.media, env_) &&
@@ -223,26 +227,35 @@ void Batch::finish(Clip& clip, bool success)
     }
 }
 
-void Batch::transform(std::unique_ptr<Clip> clip)
+// How many converters the next analysis may run, once it may start at all
+// (one pass at a time: when no transform runs or waits); nothing once cancelled.
+std::optional<AnalysisShare> Batch::wait_for_share()
 {
-    finish(*clip, clip->job->transform());
+    std::unique_lock lock(mutex_);
+    AnalysisShare share;
+    handover_.wait(lock, [&] {
+        const Beside beside = handed_ || transforming_ ? Beside::transform : Beside::nothing;
+        share = analysis_share(env_.analysis_runs, arguments_.jobs, beside);
+        return share.start || cancel_;
+    });
+    if (cancel_)
+        return std::nullopt;
+    return share;
 }
 
-// One pass at a time when transform_too; otherwise each analysed clip is
-// handed to the transform thread, one at most waiting.
-void Batch::analyse_all(bool transform_too)
+// Each analysed clip is handed to the transform thread, one at most waiting.
+void Batch::analyse_all()
 {
     for (int i = 0; i < static_cast<int>(arguments_.sources.size()) && !cancel_; ++i) {
-        auto clip = prepare(i);
+        const auto share = wait_for_share();
+        if (!share)
+            break;
+        auto clip = prepare(i, share->runs);
         if (!clip)
             continue;
         begin(*clip);
         if (!clip->job->analyse()) {
             finish(*clip, false);
-            continue;
-        }
-        if (transform_too) {
-            transform(std::move(clip));
             continue;
         }
         std::unique_lock lock(mutex_);
@@ -267,9 +280,13 @@ void Batch::transform_all()
             if (cancel_ || (!handed_ && analyses_done_))
                 return;
             clip = std::move(handed_);
+            transforming_ = true;
             handover_.notify_all();
         }
-        transform(std::move(clip));
+        finish(*clip, clip->job->transform());
+        std::lock_guard lock(mutex_);
+        transforming_ = false;
+        handover_.notify_all();
     }
 }
 
@@ -288,12 +305,8 @@ int Batch::run()
             --running;
         });
     };
-    if (arguments_.jobs == 1) {
-        start([this] { analyse_all(true); });
-    } else {
-        start([this] { analyse_all(false); });
-        start([this] { transform_all(); });
-    }
+    start([this] { analyse_all(); });
+    start([this] { transform_all(); });
     std::optional<int> stopped;
     while (running > 0) {
         if (const auto signal = signals.wait(100); signal && !stopped) {

@@ -531,6 +531,63 @@ TEST(Batch, EachAnalysisRunsInStretchesAtOnceBesideTheTransform)
     EXPECT_TRUE(temporaries_in(box.clips()).empty());
 }
 
+// The most analysis converters seen at once with no transform running, and
+// beside one, over a whole run of `calmora --fix` with these options.
+struct Together
+{
+    std::size_t alone = 0;
+    std::size_t beside = 0;
+};
+
+Together analyses_together(const Sandbox& box, const std::vector<std::string>& args)
+{
+    Together seen;
+    const pid_t pid = box.start(args, box.root / "stderr.txt");
+    int st = 0;
+    while (::waitpid(pid, &st, WNOHANG) == 0) {
+        std::size_t analyses = 0;
+        bool transform = false;
+        for (const auto& c : box.converters()) {
+            analyses += c.command.find("vidstabdetect") != std::string::npos;
+            transform = transform || c.command.find("vidstabtransform") != std::string::npos;
+        }
+        std::size_t& most = transform ? seen.beside : seen.alone;
+        most = std::max(most, analyses);
+        ::usleep(2000);
+    }
+    EXPECT_TRUE(WIFEXITED(st) && WEXITSTATUS(st) == 0) << test::read_file(box.root / "stderr.txt");
+    return seen;
+}
+
+TEST(Batch, BesideATransformTheAnalysisLeavesItACore)
+{
+    const int cores = static_cast<int>(std::thread::hardware_concurrency());
+    if (cores < 2)
+        GTEST_SKIP() << "one core: the analysis runs once";
+    // Long enough for a stretch on every core (two seconds each, eight at most).
+    test::ClipSpec shape = small_clip();
+    shape.seconds = 2 * std::min(cores, 8) + 1;
+    const std::vector<std::string> names{"a.mp4", "b.mp4", "c.mp4"};
+    Sandbox pipelined;
+    Sandbox serial;
+    for (const Sandbox* box : {&pipelined, &serial})
+        for (const auto& name : names)
+            ASSERT_TRUE(test::make_shaky_clip(box->clips() / name, shape));
+
+    auto args = [&](const char* jobs) {
+        std::vector<std::string> all{"-j", jobs};
+        all.insert(all.end(), names.begin(), names.end());
+        return all;
+    };
+    const Together two = analyses_together(pipelined, args("2"));
+    EXPECT_GE(two.alone, 2u) << "the first analysis has every core";
+    EXPECT_GE(two.beside, 1u) << "the next analysis runs beside the transform";
+    EXPECT_LE(two.beside, static_cast<std::size_t>(cores - 1));
+    const Together one = analyses_together(serial, args("1"));
+    EXPECT_GE(one.alone, 2u);
+    EXPECT_EQ(one.beside, 0u) << "-j 1 runs one pass at a time";
+}
+
 TEST(Batch, AUsageErrorEndsBeforeAnyWork)
 {
     Sandbox box;

@@ -116,7 +116,7 @@ SplitResult analyse_in_stretches(const SplitAnalysis& a, std::string& code)
 {
     SplitResult result;
     // A clip too short for two stretches is not worth its listing.
-    if (a.env.analysis_runs < 2 || a.duration < 2 * least_stretch_seconds)
+    if (a.runs < 2 || a.duration < 2 * least_stretch_seconds)
         return result;
     const auto frames = list_frames(a);
     if (a.cancel) {
@@ -125,7 +125,7 @@ SplitResult analyse_in_stretches(const SplitAnalysis& a, std::string& code)
     }
     if (!frames)
         return result;
-    const auto stretches = plan_stretches(*frames, a.env.analysis_runs);
+    const auto stretches = plan_stretches(*frames, a.runs);
     if (stretches.size() < 2)
         return result;
 

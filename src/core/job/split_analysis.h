@@ -29,6 +29,7 @@ struct SplitAnalysis
     std::string converter;
     const MediaInfo& media;
     const Parameters& parameters;
+    int runs = 1;       // converters at once, at most
     std::string folder; // the job's, with its trailing separator
     double duration = 0;
     const std::atomic<bool>& cancel;

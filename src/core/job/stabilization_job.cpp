@@ -69,10 +69,11 @@ bool StabilizationJob::analyse()
 
     const auto started = elapsed();
     auto show_step = [this](const ProgressStep& step) { show(step); };
-    const SplitResult split =
-        analyse_in_stretches({env_, converter_, request_.media, request_.parameters,
-                              folder_->path(), duration_, cancel_, show_step},
-                             code_);
+    const SplitResult split = analyse_in_stretches(
+        {env_, converter_, request_.media, request_.parameters,
+         request_.analysis_runs > 0 ? request_.analysis_runs : env_.analysis_runs, folder_->path(),
+         duration_, cancel_, show_step},
+        code_);
     if (split.outcome == SplitOutcome::failed || cancel_)
         return false;
     analysis_progressed_ = split.progressed;

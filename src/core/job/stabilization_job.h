@@ -48,6 +48,9 @@ struct JobRequest
     // Steps of niceness below the program's own for the transform's
     // converter: a pipelined batch runs the next clip's analysis beside it.
     int transform_niceness = 0;
+    // Converters the analysis pass may run at once; 0: the environment's
+    // analysis_runs. A batch gives fewer while a transform runs beside it.
+    int analysis_runs = 0;
     // A target that stands when the job ends is replaced only when this is
     // set: the user agreed to replace it.
     bool replace = true;

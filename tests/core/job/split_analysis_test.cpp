@@ -66,7 +66,8 @@ struct Rig
     SplitResult split(const MediaInfo& media, const fs::path& in, std::string& code)
     {
         return analyse_in_stretches({fake.env, converter_path(fake.env), media, parameters,
-                                     in.string() + "/", seconds_from_clock(media.duration), cancel,
+                                     fake.env.analysis_runs, in.string() + "/",
+                                     seconds_from_clock(media.duration), cancel,
                                      [this](const ProgressStep& s) { steps.push_back(s); }},
                                     code);
     }
@@ -235,10 +236,11 @@ TEST(SplitAnalysis, RunsOnceWithoutAnyListingForAShortClipOrOneCore)
         std::atomic<bool> cancel{false};
         MediaInfo media = media_of(fake.root() / "clip.mp4", c.duration);
         std::string code;
-        const auto result = analyse_in_stretches(
-            {fake.env, fake.converter(), media, Parameters{}, fake.root().string() + "/",
-             seconds_from(c.duration), cancel, [](const ProgressStep&) {}},
-            code);
+        const auto result =
+            analyse_in_stretches({fake.env, fake.converter(), media, Parameters{},
+                                  fake.env.analysis_runs, fake.root().string() + "/",
+                                  seconds_from(c.duration), cancel, [](const ProgressStep&) {}},
+                                 code);
         EXPECT_EQ(result.outcome, SplitOutcome::single_run) << c.shows;
         EXPECT_TRUE(fake.runs().empty()) << c.shows;
     }
