@@ -56,6 +56,7 @@ calm_test(calm_core_tests
     core/job/pass_output_test.cpp core/job/time_left_test.cpp
     core/job/analysis_cache_test.cpp
     core/job/transforms_merge_test.cpp core/job/analysis_stretches_test.cpp
+    core/job/analysis_share_test.cpp
     core/preview/loop_test.cpp
   # symbolic links need rights a user does not have on Windows; the user's
   # own folder is a matter of access lists there, not of permission bits; a
