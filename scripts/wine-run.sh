@@ -21,7 +21,12 @@ if [ ! -f "$prefix/system.reg" ]; then
     mkdir -p "$prefix"
     (
         flock 9
-        [ -f "$prefix/system.reg" ] || timeout 300 wineboot --init >/dev/null 2>&1
+        if [ ! -f "$prefix/system.reg" ]; then
+            timeout 300 wineboot --init >/dev/null 2>&1
+            # A new prefix goes on setting itself up after wineboot returns, with
+            # programs of its own that a test would count as left running.
+            timeout 300 wineserver -w
+        fi
     ) 9>"$prefix.lock"
 fi
 exec timeout -k 10 "${CALM_WINE_TIMEOUT:-300}" wine "$@"
