@@ -5,6 +5,7 @@
 // after windows.h, which it needs
 #include <tlhelp32.h>
 
+#include <cstdio>
 #include <random>
 
 namespace calm::test {
@@ -70,7 +71,7 @@ bool process_runs(int id)
 
 namespace {
 
-std::vector<int> running_children()
+std::vector<int> running_children(bool say = false)
 {
     std::vector<int> out;
     const HANDLE snapshot = ::CreateToolhelp32Snapshot(TH32CS_SNAPPROCESS, 0);
@@ -83,8 +84,12 @@ std::vector<int> running_children()
          more = ::Process32NextW(snapshot, &entry))
         // The console host the system may start for us is none of ours.
         if (entry.th32ParentProcessID == me && _wcsicmp(entry.szExeFile, L"conhost.exe") != 0 &&
-            process_runs(static_cast<int>(entry.th32ProcessID)))
+            process_runs(static_cast<int>(entry.th32ProcessID))) {
             out.push_back(static_cast<int>(entry.th32ProcessID));
+            if (say)
+                std::fprintf(stderr, "left running: %ls (process %lu)\n", entry.szExeFile,
+                             entry.th32ProcessID);
+        }
     ::CloseHandle(snapshot);
     return out;
 }
@@ -100,6 +105,8 @@ std::vector<int> child_processes()
         ::Sleep(50);
         out = running_children();
     }
+    if (!out.empty())
+        out = running_children(true);
     return out;
 }
 
