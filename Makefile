@@ -65,8 +65,7 @@ windows:
 
 # The Windows tests under wine, headless; the wine server ends with them.
 test-windows: windows
-	@cd $(WINDOWS_BUILD) && { ctest --output-on-failure -j2; status=$$?; \
-	    WINEPREFIX=$(CURDIR)/$(WINDOWS_BUILD)/wine wineserver -k 2>/dev/null; exit $$status; }
+	@bash scripts/test-windows.sh $(WINDOWS_BUILD) --output-on-failure -j2
 
 clean:
 	rm -rf $(BUILD)

@@ -71,6 +71,27 @@ bool process_runs(int id)
 
 namespace {
 
+// When the process was made, or 0 when it cannot be asked.
+ULONGLONG creation_time(HANDLE process)
+{
+    FILETIME created{}, ended{}, kernel{}, user{};
+    if (!::GetProcessTimes(process, &created, &ended, &kernel, &user))
+        return 0;
+    return (ULONGLONG{created.dwHighDateTime} << 32) | created.dwLowDateTime;
+}
+
+// A listed parent is only a number: a process made before us names as its
+// parent an earlier process whose number we now carry.
+bool made_after_us(DWORD id)
+{
+    const HANDLE h = ::OpenProcess(PROCESS_QUERY_LIMITED_INFORMATION, FALSE, id);
+    if (!h)
+        return false;
+    const ULONGLONG child = creation_time(h);
+    ::CloseHandle(h);
+    return child >= creation_time(::GetCurrentProcess());
+}
+
 std::vector<int> running_children(bool say = false)
 {
     std::vector<int> out;
@@ -84,6 +105,7 @@ std::vector<int> running_children(bool say = false)
          more = ::Process32NextW(snapshot, &entry))
         // The console host the system may start for us is none of ours.
         if (entry.th32ParentProcessID == me && _wcsicmp(entry.szExeFile, L"conhost.exe") != 0 &&
+            made_after_us(entry.th32ProcessID) &&
             process_runs(static_cast<int>(entry.th32ProcessID))) {
             out.push_back(static_cast<int>(entry.th32ProcessID));
             if (say)
