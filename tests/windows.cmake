@@ -72,7 +72,7 @@ calm_test(calm_system_tests
     system/profile_test.cpp system/dialogs_test.cpp
     system/windows/process_test.cpp system/windows/folders_test.cpp
     system/windows/profile_file_test.cpp system/windows/console_events_test.cpp
-    system/windows/file_commit_test.cpp
+    system/file_commit_test.cpp
   LIBS calm_system)
 target_compile_definitions(calm_system_tests PRIVATE
   CALM_CONVERTER_HOST_PATH="Z:$<TARGET_FILE:calm_converter_host>")

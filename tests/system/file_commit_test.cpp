@@ -10,8 +10,16 @@ namespace {
 
 namespace fs = std::filesystem;
 
+#ifdef _WIN32
+constexpr bool windows_files = true;
+#else
+constexpr bool windows_files = false;
+#endif
+
 TEST(MoveIntoPlace, ReplacesOnlyWhenAskedAndKeepsTheReplacedFilesMode)
 {
+    // Windows keeps no such mode: only the read-only flag, which is left alone here.
+    const bool modes = !windows_files;
     const fs::perms mode = fs::perms::owner_read | fs::perms::owner_write | fs::perms::group_read |
                            fs::perms::others_read | fs::perms::owner_exec;
     struct Case
@@ -36,17 +44,19 @@ TEST(MoveIntoPlace, ReplacesOnlyWhenAskedAndKeepsTheReplacedFilesMode)
         const fs::path from = folder.root() / ".calm-0000abcd.mp4";
         const fs::path to = folder.root() / "out.mp4";
         test::write_file(from, "new");
-        fs::permissions(from, fs::perms::owner_read | fs::perms::owner_write);
+        if (modes)
+            fs::permissions(from, fs::perms::owner_read | fs::perms::owner_write);
         if (c.target_there) {
             test::write_file(to, "old");
-            fs::permissions(to, mode);
+            if (modes)
+                fs::permissions(to, mode);
         }
         std::string reason;
         EXPECT_EQ(move_into_place(from.string(), to.string(), c.replace, reason), c.result);
         EXPECT_EQ(reason, "");
         EXPECT_EQ(test::read_file(to), c.target_holds);
         EXPECT_EQ(fs::exists(from), c.source_left);
-        if (c.target_there) {
+        if (c.target_there && modes) {
             EXPECT_EQ(fs::status(to).permissions(), mode) << "the mode of the file it replaced";
         }
     }
@@ -61,7 +71,11 @@ TEST(MoveIntoPlace, AFailureSaysWhy)
         EXPECT_EQ(
             move_into_place((folder.root() / "nothing").string(), to.string(), replace, reason),
             CommitResult::failed);
-        EXPECT_EQ(reason, to.string() + ": No such file or directory");
+        // The system's own words follow the name.
+        EXPECT_EQ(reason.rfind(to.string() + ": ", 0), 0u) << reason;
+        if (!windows_files) {
+            EXPECT_EQ(reason, to.string() + ": No such file or directory");
+        }
     }
 }
 
