@@ -6,7 +6,7 @@
 #   gui/     anything but cli/
 # Run as: cmake -DSOURCE_DIR=<checkout> -P cmake/check_includes.cmake
 set(posix_headers "unistd|fcntl|poll|spawn|pthread|termios|dirent|pwd|grp|signal|dlfcn|sys/[a-z_]+|linux/[a-z_]+")
-set(windows_headers "windows|winbase|winnt|winerror|winioctl|processthreadsapi|handleapi|fileapi|shlobj|knownfolders|io|direct|process|conio")
+set(windows_headers "windows|winbase|winnt|winerror|winioctl|processthreadsapi|handleapi|fileapi|shlobj|knownfolders|io|direct|process|conio|shellapi")
 set(faults "")
 
 function(calm_check_files sources pattern why)

@@ -1,5 +1,6 @@
 #include "cli/batch.h"
 #include "core/settings/settings_file.h"
+#include "core/text/path_name.h"
 #include "gui/arguments.h"
 #include "gui/main_window.h"
 #include "gui/program.h"
@@ -8,6 +9,7 @@
 #include "gui/translations.h"
 #include "system/console.h"
 #include "system/folders.h"
+#include "system/program_arguments.h"
 #include "system/stop_signals.h"
 #include "system/user_folders.h"
 
@@ -77,7 +79,7 @@ int fix_without_window(const std::vector<std::string>& args)
     const auto& arguments = std::get<calm::BatchArguments>(parsed);
     std::error_code ec;
     if (!arguments.output_folder.empty() &&
-        !std::filesystem::is_directory(arguments.output_folder, ec)) {
+        !std::filesystem::is_directory(calm::as_path(arguments.output_folder), ec)) {
         std::fprintf(stderr, "calmora: --output-folder: %s is no folder\n",
                      arguments.output_folder.c_str());
         return 2;
@@ -106,8 +108,11 @@ int main(int argc, char** argv)
 {
     calm::use_parent_console();
     const std::string_view first = argc > 1 ? argv[1] : "";
-    if (first == "--fix")
-        return fix_without_window(std::vector<std::string>(argv + 2, argv + argc));
+    if (first == "--fix") {
+        auto words = calm::program_arguments(argc, argv);
+        words.erase(words.begin());
+        return fix_without_window(words);
+    }
     if (first == "--help" || first == "-h") {
         std::fputs(help_text, stdout);
         return 0;
@@ -119,8 +124,8 @@ int main(int argc, char** argv)
 
     // Qt takes its own options (-platform, -style ...) out of argv here.
     QApplication app(argc, argv);
-    const auto args = calm::parse_arguments(std::vector<std::string>(argv + 1, argv + argc),
-                                            calm::working_folder());
+    const auto args =
+        calm::parse_arguments(calm::program_arguments(argc, argv), calm::working_folder());
     if (!args.error.empty()) {
         std::fprintf(stderr, "calmora: %s\n%s\n", args.error.c_str(), calm::usage_text);
         return 2;

@@ -64,9 +64,11 @@ calm_test(calm_core_tests
   FILTER -SameFile.KnowsTheSourceByAnyOfItsNames:AnalysisCacheTest.KeyFromTheRealFiles:AnalysisCacheTest.FolderItMakesIsTheUsersOwn:Runner.PassesArgumentsAndWorkingFolder
   LIBS calm_job calm_preview)
 
-add_executable(calm_converter_host system/windows/converter_host.cpp)
-target_link_libraries(calm_converter_host PRIVATE calm_system)
-set_target_properties(calm_converter_host PROPERTIES RUNTIME_OUTPUT_DIRECTORY ${CMAKE_BINARY_DIR}/tests)
+foreach(helper converter_host arguments_echo)
+  add_executable(calm_${helper} system/windows/${helper}.cpp)
+  target_link_libraries(calm_${helper} PRIVATE calm_system)
+  set_target_properties(calm_${helper} PROPERTIES RUNTIME_OUTPUT_DIRECTORY ${CMAKE_BINARY_DIR}/tests)
+endforeach()
 calm_test(calm_system_tests
   SOURCES
     system/profile_test.cpp system/dialogs_test.cpp
@@ -75,8 +77,9 @@ calm_test(calm_system_tests
     system/file_commit_test.cpp
   LIBS calm_system)
 target_compile_definitions(calm_system_tests PRIVATE
-  CALM_CONVERTER_HOST_PATH="Z:$<TARGET_FILE:calm_converter_host>")
-add_dependencies(calm_system_tests calm_converter_host)
+  CALM_CONVERTER_HOST_PATH="Z:$<TARGET_FILE:calm_converter_host>"
+  CALM_ARGUMENTS_ECHO_PATH="Z:$<TARGET_FILE:calm_arguments_echo>")
+add_dependencies(calm_system_tests calm_converter_host calm_arguments_echo)
 
 calm_test(calm_cli_tests
   SOURCES cli/batch_arguments_test.cpp cli/batch_report_test.cpp

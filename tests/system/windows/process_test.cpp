@@ -137,6 +137,22 @@ TEST(WindowsChildProcess, ArgumentsAndNamesOutsideTheCodePageArriveWhole)
     }
 }
 
+// The program's own words: argv holds them in the user's code page, which
+// cannot hold every name; those the toolkit took out of argv stay out.
+TEST(WindowsProgramArguments, ComeFromTheWideCommandLineLessWhatTheToolkitTookOut)
+{
+    const std::string name = "Gr\xC3\xBC\xC3\x9F"
+                             "e \xE6\x97\xA5\xE6\x9C\xAC \xD0\x96.mp4";
+    auto p = make_child_process();
+    ASSERT_TRUE(p->create_pipe());
+    ASSERT_TRUE(p->start(
+        {CALM_ARGUMENTS_ECHO_PATH, "-toolkit-option", "--fix", name, "-toolkit-option", "a b"},
+        ""));
+    std::string out = read_all(*p);
+    std::erase(out, '\r');
+    EXPECT_EQ(out, "--fix\n" + name + "\na b\n");
+}
+
 TEST(WindowsChildProcess, LowerPriorityRunsTheChildBelowNormal)
 {
     FakeConverter fake;
