@@ -10,6 +10,7 @@
 #include "core/job/time_left.h"
 #include "core/job/transform_streams.h"
 #include "core/media/probe.h"
+#include "core/text/path_name.h"
 #include "system/stop_signals.h"
 
 #include <algorithm>
@@ -41,11 +42,11 @@ std::string absolute(const std::string& name)
 {
     namespace fs = std::filesystem;
     std::error_code ec;
-    const fs::path path = fs::absolute(name, ec);
+    const fs::path path = fs::absolute(as_path(name), ec);
     if (ec || !path.has_filename())
         return name;
     const fs::path folder = fs::weakly_canonical(path.parent_path(), ec);
-    return ec ? path.lexically_normal().string() : (folder / path.filename()).string();
+    return path_text(ec ? path.lexically_normal() : folder / path.filename());
 }
 
 // One source on its way through the batch: its line on stderr and its job.

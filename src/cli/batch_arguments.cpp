@@ -2,6 +2,7 @@
 
 #include "core/settings/parameter_rules.h"
 #include "core/text/numbers.h"
+#include "core/text/path_name.h"
 #include "core/text/trim.h"
 
 #include <algorithm>
@@ -180,10 +181,10 @@ std::optional<UsageError> settings_error(const Parameters& values, const std::st
 std::string default_target(const std::string& source, const std::string& folder)
 {
     namespace fs = std::filesystem;
-    const fs::path path(source);
-    const std::string name = path.stem().string() + "-steady" + path.extension().string();
-    const fs::path where = folder.empty() ? path.parent_path() : fs::path(folder);
-    return (where / name).string();
+    const fs::path path = as_path(source);
+    const std::string name = path_text(path.stem()) + "-steady" + path_text(path.extension());
+    const fs::path where = folder.empty() ? path.parent_path() : as_path(folder);
+    return path_text(where / as_path(name));
 }
 
 } // namespace calm

@@ -4,12 +4,11 @@
 #include "core/media/probe_parse.h"
 #include "core/preview/preview_use.h"
 #include "core/text/numbers.h"
+#include "core/text/path_name.h"
 #include "gui/widgets/image_view.h"
+#include "system/file_commit.h"
 
-#include <cerrno>
 #include <cmath>
-#include <cstdio>
-#include <cstring>
 #include <filesystem>
 #include <stdexcept>
 
@@ -21,12 +20,20 @@ namespace {
 // the converter itself would only say that its write failed.
 bool frame_can_be_written(const std::string& frame, std::string& reason)
 {
-    if (std::FILE* f = std::fopen(frame.c_str(), "wbx")) {
-        std::fclose(f);
-        std::remove(frame.c_str());
+    std::string why;
+    switch (make_new_file(frame, why)) {
+    case NewFile::made: {
+        std::error_code ec;
+        std::filesystem::remove(as_path(frame), ec);
         return true;
     }
-    reason = "Cannot write " + frame + ": " + std::strerror(errno);
+    case NewFile::name_taken:
+        why = "File exists";
+        break;
+    case NewFile::failed:
+        break;
+    }
+    reason = "Cannot write " + frame + ": " + why;
     return false;
 }
 
@@ -68,8 +75,8 @@ bool grab_preview(std::string& code, const std::string& video, const std::string
                                     : preview_height(info.width, info.height, width);
 
     std::error_code ec;
-    std::filesystem::remove(frame, ec);
-    if (std::filesystem::exists(frame))
+    std::filesystem::remove(as_path(frame), ec);
+    if (std::filesystem::exists(as_path(frame), ec))
         throw std::runtime_error("Cannot replace the preview frame " + frame);
 
     if (!frame_can_be_written(frame, code))
@@ -79,7 +86,7 @@ bool grab_preview(std::string& code, const std::string& video, const std::string
     if (!run_converter(use, preview_command(converter_path(env), video, seek, width, height, frame),
                        code, env))
         return false;
-    if (std::filesystem::exists(frame)) {
+    if (std::filesystem::exists(as_path(frame), ec)) {
         view.load(frame);
         return true;
     }

@@ -93,7 +93,7 @@ bool QtDialogs::open_file(QWidget* owner, OpenDialogState& dialog)
         return false;
     dialog.file_names.clear();
     for (const auto& f : fd.selectedFiles())
-        dialog.file_names.push_back(from_qstring_path(f));
+        dialog.file_names.push_back(from_qstring(f));
     dialog.file_name = dialog.file_names.front();
     return true;
 }
@@ -115,7 +115,7 @@ bool QtDialogs::save_file(QWidget* owner, SaveDialogState& dialog)
     if (fd.exec() != QDialog::Accepted || fd.selectedFiles().isEmpty())
         return false;
     dialog.file_name =
-        with_default_extension(from_qstring_path(fd.selectedFiles().front()), dialog.default_ext);
+        with_default_extension(from_qstring(fd.selectedFiles().front()), dialog.default_ext);
     return true;
 }
 

@@ -19,4 +19,11 @@ enum class CommitResult { done, target_exists, failed };
 CommitResult move_into_place(const std::string& from, const std::string& to, bool replace,
                              std::string& reason);
 
+enum class NewFile { made, name_taken, failed };
+
+// Makes an empty file under `path`, a name no file holds yet, in one step:
+// an existing file is never taken over (name_taken). On failure reason holds
+// the system's words.
+NewFile make_new_file(const std::string& path, std::string& reason);
+
 } // namespace calm

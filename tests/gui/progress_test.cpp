@@ -1,6 +1,7 @@
 #include "child.h"
 #include "core/job/target.h"
 #include "core/media/media_streams.h"
+#include "core/text/path_name.h"
 #include "fake_converter.h"
 #include "gui/fix.h"
 #include "gui/progress_dialog.h"
@@ -579,7 +580,7 @@ std::vector<fs::path> kept_transforms(const Rig& rig)
 {
     std::vector<fs::path> kept;
     std::error_code ec;
-    for (const auto& e : fs::directory_iterator(rig.fake.env.cache_folder, ec))
+    for (const auto& e : fs::directory_iterator(as_path(rig.fake.env.cache_folder), ec))
         if (e.path().extension() == ".trf")
             kept.push_back(e.path());
     return kept;
@@ -640,6 +641,47 @@ TEST(Job, ASecondFixWithTheSameAnalysisRunsTheTransformPassAlone)
     EXPECT_TRUE(rig.fake.runtime_entries().empty()) << "the job folder is gone";
     EXPECT_EQ(rig.out_files(), (std::vector<std::string>{"again.mp4", "steady.mp4"}));
     EXPECT_EQ(kept_transforms(rig).size(), 1u);
+    EXPECT_TRUE(child_processes().empty());
+}
+
+// A user called Jürgen, a clip named in French: every folder the job
+// touches (the clip's, the target's, its own job folder, the kept analyses)
+// carries letters outside ASCII, and a second Fix finds the kept analysis.
+TEST(Job, NamesOutsideAsciiReachEveryFolderWhole)
+{
+    Rig rig;
+    const fs::path home = rig.fake.root() / as_path("J\xC3\xBCrgen \xE6\x97\xA5");
+    fs::create_directories(home / "tmp");
+    rig.fake.env.runtime_folder = path_text(home / "tmp") + "/";
+    rig.fake.env.cache_folder = path_text(home / "cache") + "/";
+    rig.media.filename = path_text(home / as_path("\xC3\xA9t\xC3\xA9.mp4"));
+    test::write_file(as_path(rig.media.filename), "source video");
+    const std::string target = path_text(home / as_path("\xC3\xA9t\xC3\xA9 steady.mp4"));
+    rig.fake.script(script(writing_analysis, reading_transform));
+
+    for (const auto& passes : {both_passes, transform_only}) {
+        SCOPED_TRACE(passes.size());
+        rig.fake.clear_log();
+        fs::remove(as_path(target));
+        rig.fix(target);
+        ASSERT_EQ(rig.fake.dialogs.message_texts(), std::vector<std::string>{});
+        EXPECT_EQ(passes_run(rig), passes);
+        for (const auto& run : rig.fake.runs()) {
+            EXPECT_EQ(run.argv.at(2), rig.media.filename);
+            EXPECT_EQ(path_text(as_path(run.cwd).parent_path()) + "/", rig.fake.env.runtime_folder);
+        }
+        EXPECT_EQ(test::read_file(as_path(target)), "fake output\n");
+    }
+    EXPECT_EQ(rig.successes, 2);
+    EXPECT_EQ(kept_transforms(rig).size(), 1u);
+    EXPECT_TRUE(fs::is_empty(home / "tmp")) << "the job folders are gone";
+    std::vector<std::string> left;
+    for (const auto& e : fs::directory_iterator(home))
+        left.push_back(path_text(e.path().filename()));
+    std::sort(left.begin(), left.end());
+    EXPECT_EQ(left, (std::vector<std::string>{"cache", "tmp", "\xC3\xA9t\xC3\xA9 steady.mp4",
+                                              "\xC3\xA9t\xC3\xA9.mp4"}))
+        << "no temporary output left beside the target";
     EXPECT_TRUE(child_processes().empty());
 }
 

@@ -25,4 +25,7 @@ bool process_runs(int id);
 // How a converter that the fake's "signal 9" ended is described.
 std::string killed_converter_status();
 
+// The system's words for a folder that is not there, as a reason quotes them.
+std::string no_such_folder_words();
+
 } // namespace calm::test

@@ -1,6 +1,7 @@
 #include "system/file_commit.h"
 
 #include "fake_converter.h"
+#include "test_system.h"
 
 #include <filesystem>
 #include <gtest/gtest.h>
@@ -10,16 +11,15 @@ namespace {
 
 namespace fs = std::filesystem;
 
+// Windows keeps no permission bits, only a read-only flag, left alone here.
 #ifdef _WIN32
-constexpr bool windows_files = true;
+constexpr bool files_have_modes = false;
 #else
-constexpr bool windows_files = false;
+constexpr bool files_have_modes = true;
 #endif
 
 TEST(MoveIntoPlace, ReplacesOnlyWhenAskedAndKeepsTheReplacedFilesMode)
 {
-    // Windows keeps no such mode: only the read-only flag, which is left alone here.
-    const bool modes = !windows_files;
     const fs::perms mode = fs::perms::owner_read | fs::perms::owner_write | fs::perms::group_read |
                            fs::perms::others_read | fs::perms::owner_exec;
     struct Case
@@ -44,11 +44,11 @@ TEST(MoveIntoPlace, ReplacesOnlyWhenAskedAndKeepsTheReplacedFilesMode)
         const fs::path from = folder.root() / ".calm-0000abcd.mp4";
         const fs::path to = folder.root() / "out.mp4";
         test::write_file(from, "new");
-        if (modes)
+        if (files_have_modes)
             fs::permissions(from, fs::perms::owner_read | fs::perms::owner_write);
         if (c.target_there) {
             test::write_file(to, "old");
-            if (modes)
+            if (files_have_modes)
                 fs::permissions(to, mode);
         }
         std::string reason;
@@ -56,26 +56,25 @@ TEST(MoveIntoPlace, ReplacesOnlyWhenAskedAndKeepsTheReplacedFilesMode)
         EXPECT_EQ(reason, "");
         EXPECT_EQ(test::read_file(to), c.target_holds);
         EXPECT_EQ(fs::exists(from), c.source_left);
-        if (c.target_there && modes) {
+        if (c.target_there && files_have_modes) {
             EXPECT_EQ(fs::status(to).permissions(), mode) << "the mode of the file it replaced";
         }
     }
 }
 
+// The target's folder went away while the job ran.
 TEST(MoveIntoPlace, AFailureSaysWhy)
 {
     test::FakeConverter folder(false);
+    const fs::path from = folder.root() / ".calm-0000abcd.mp4";
     const fs::path to = folder.root() / "missing" / "out.mp4";
+    test::write_file(from, "new");
     for (const bool replace : {false, true}) {
         std::string reason;
-        EXPECT_EQ(
-            move_into_place((folder.root() / "nothing").string(), to.string(), replace, reason),
-            CommitResult::failed);
-        // The system's own words follow the name.
-        EXPECT_EQ(reason.rfind(to.string() + ": ", 0), 0u) << reason;
-        if (!windows_files) {
-            EXPECT_EQ(reason, to.string() + ": No such file or directory");
-        }
+        EXPECT_EQ(move_into_place(from.string(), to.string(), replace, reason),
+                  CommitResult::failed);
+        EXPECT_EQ(reason, to.string() + ": " + test::no_such_folder_words());
+        EXPECT_EQ(test::read_file(from), "new") << "the finished file stays";
     }
 }
 

@@ -1,5 +1,6 @@
 #include "analysis_cache.h"
 
+#include "core/text/path_name.h"
 #include "time_left.h"
 
 #include "system/file_time.h"
@@ -293,7 +294,7 @@ bool AnalysisCache::fetch(const AnalysisKey& key, const std::string& destination
     try {
         const std::string text = key_text(key);
         const std::string hash = hash_of(text);
-        const fs::path key_file = fs::path(folder_) / (hash + ".key");
+        const fs::path key_file = as_path(folder_) / (hash + ".key");
         std::error_code ec;
         if (!fs::exists(key_file, ec))
             return false;
@@ -305,8 +306,8 @@ bool AnalysisCache::fetch(const AnalysisKey& key, const std::string& destination
         }
         if (entry->key != text)
             return false; // another key with the same hash: not ours, not damaged
-        const fs::path data = fs::path(folder_) / entry->data_name;
-        const fs::path target(destination);
+        const fs::path data = as_path(folder_) / entry->data_name;
+        const fs::path target = as_path(destination);
         remove_quietly(target);
         // A link is only taken when the kept file can be read and is whole;
         // otherwise the transform pass would fail on it.
@@ -340,10 +341,10 @@ void AnalysisCache::keep(const AnalysisKey& key, const std::string& trf_file)
         return;
     try {
         std::error_code ec;
-        const std::uint64_t size = fs::file_size(trf_file, ec);
+        const std::uint64_t size = fs::file_size(as_path(trf_file), ec);
         if (ec || size == 0 || size > max_bytes_ || max_entries_ == 0)
             return;
-        const fs::path folder(folder_);
+        const fs::path folder = as_path(folder_);
         if (!ensure_folder(folder))
             return;
 
@@ -351,7 +352,7 @@ void AnalysisCache::keep(const AnalysisKey& key, const std::string& trf_file)
         const std::string hash = hash_of(text);
         Entry entry{hash + "-" + unique_name() + ".trf", size, text};
         const fs::path temporary = folder / (".tmp-" + unique_name());
-        if (copy_exactly(trf_file, temporary, size) != Copied::whole) {
+        if (copy_exactly(as_path(trf_file), temporary, size) != Copied::whole) {
             remove_quietly(temporary);
             return;
         }
@@ -379,7 +380,7 @@ void AnalysisCache::keep(const AnalysisKey& key, const std::string& trf_file)
 
 void AnalysisCache::drop(const std::string& hash, const std::string& data_name)
 {
-    const fs::path folder(folder_);
+    const fs::path folder = as_path(folder_);
     const fs::path key_file = folder / (hash + ".key");
     // Another copy of the program may have put a sound entry there since.
     const auto text = read_small_file(key_file, max_key_file);
@@ -403,11 +404,11 @@ void AnalysisCache::evict()
     std::vector<Kept> kept;
     std::vector<std::string> referenced;
     std::vector<fs::path> loose; // data files nobody names, and temporaries
-    const fs::path folder(folder_);
+    const fs::path folder = as_path(folder_);
     std::error_code ec;
     for (fs::directory_iterator it(folder, ec), end; !ec && it != end; it.increment(ec)) {
         const fs::path path = it->path();
-        const std::string name = path.filename().string();
+        const std::string name = path_text(path.filename());
         if (is_key_name(name)) {
             const auto text = read_small_file(path, max_key_file);
             const auto entry = text ? parse_entry(*text) : std::nullopt;
@@ -430,7 +431,7 @@ void AnalysisCache::evict()
     }
     const auto now = fs::file_time_type::clock::now();
     for (const auto& path : loose) {
-        const std::string name = path.filename().string();
+        const std::string name = path_text(path.filename());
         if (std::find(referenced.begin(), referenced.end(), name) != referenced.end())
             continue;
         std::error_code e;
@@ -462,7 +463,7 @@ double AnalysisCache::transform_cost() const
     if (folder_.empty())
         return default_transform_cost;
     try {
-        const auto text = read_small_file(fs::path(folder_) / "transform-cost", 64);
+        const auto text = read_small_file(as_path(folder_) / "transform-cost", 64);
         if (!text)
             return default_transform_cost;
         auto first = text->find_first_not_of(" \t\r\n");
@@ -486,7 +487,7 @@ void AnalysisCache::record_transform_cost(double cost)
     if (folder_.empty() || !plausible_transform_cost(cost))
         return;
     try {
-        const fs::path folder(folder_);
+        const fs::path folder = as_path(folder_);
         if (!ensure_folder(folder))
             return;
         std::array<char, 64> digits{};

@@ -1,5 +1,6 @@
 #include "job_folder.h"
 
+#include "core/text/path_name.h"
 #include "target.h"
 
 #include <cerrno>
@@ -41,7 +42,7 @@ bool write_record(const std::string& folder, const OwnerRecord& record, std::str
     const std::string path = folder + std::string(owner_record_name);
     const std::string fresh = path + ".new";
     {
-        std::ofstream out(fresh, std::ios::binary | std::ios::trunc);
+        std::ofstream out(as_path(fresh), std::ios::binary | std::ios::trunc);
         out << format_owner_record(record);
         out.flush();
         if (!out) {
@@ -50,7 +51,7 @@ bool write_record(const std::string& folder, const OwnerRecord& record, std::str
         }
     }
     std::error_code ec;
-    fs::rename(fresh, path, ec);
+    fs::rename(as_path(fresh), as_path(path), ec);
     if (ec) {
         reason = "Cannot write " + path + ": " + ec.message();
         return false;
@@ -60,7 +61,7 @@ bool write_record(const std::string& folder, const OwnerRecord& record, std::str
 
 std::optional<OwnerRecord> read_record(const std::string& folder)
 {
-    std::ifstream in(folder + std::string(owner_record_name), std::ios::binary);
+    std::ifstream in(as_path(folder + std::string(owner_record_name)), std::ios::binary);
     if (!in)
         return std::nullopt;
     std::ostringstream text;
@@ -70,8 +71,8 @@ std::optional<OwnerRecord> read_record(const std::string& folder)
 
 void remove_temporary_output(const std::string& output)
 {
-    const fs::path path(output);
-    if (!path.is_absolute() || !is_temporary_output_name(path.filename().string()))
+    const fs::path path = as_path(output);
+    if (!path.is_absolute() || !is_temporary_output_name(path_text(path.filename())))
         return;
     std::error_code ec;
     // A link or a folder in its place is not what the job made.
@@ -145,7 +146,7 @@ bool JobFolder::record_output(const std::string& temporary_output, std::string& 
     // The paths as the clean-up will meet them, whatever the current folder is then.
     auto absolute = [](const std::string& path) {
         std::error_code ec;
-        const std::string full = fs::absolute(path, ec).lexically_normal().string();
+        const std::string full = path_text(fs::absolute(as_path(path), ec).lexically_normal());
         return ec || path.empty() ? path : full;
     };
     return write_record(

@@ -3,6 +3,7 @@
 #include "analysis_stretches.h"
 #include "core/converter/runner.h"
 #include "core/media/timecode.h"
+#include "core/text/path_name.h"
 #include "frame_times.h"
 #include "pass_use.h"
 #include "transform_streams.h"
@@ -26,10 +27,10 @@ constexpr std::uintmax_t longest_listing = std::uintmax_t{64} << 20;
 std::optional<std::string> read_text(const std::string& path, std::uintmax_t limit)
 {
     std::error_code ec;
-    const auto size = std::filesystem::file_size(path, ec);
+    const auto size = std::filesystem::file_size(as_path(path), ec);
     if (ec || size > limit)
         return std::nullopt;
-    std::ifstream in(path, std::ios::binary);
+    std::ifstream in(as_path(path), std::ios::binary);
     std::ostringstream text;
     text << in.rdbuf();
     if (!in && !in.eof())
@@ -40,7 +41,7 @@ std::optional<std::string> read_text(const std::string& path, std::uintmax_t lim
 void remove_file(const std::string& path)
 {
     std::error_code ec;
-    std::filesystem::remove(path, ec);
+    std::filesystem::remove(as_path(path), ec);
 }
 
 // The packet listing's run: it only has to end well.
@@ -164,7 +165,7 @@ SplitResult analyse_in_stretches(const SplitAnalysis& a, std::string& code)
     const auto merged = merge_transforms(parts, static_cast<long long>(frames->times.size()));
     if (!merged)
         return result;
-    std::ofstream out(a.folder + "calm.trf", std::ios::binary | std::ios::trunc);
+    std::ofstream out(as_path(a.folder + "calm.trf"), std::ios::binary | std::ios::trunc);
     out << *merged;
     out.close();
     if (!out) {

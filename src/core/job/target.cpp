@@ -2,12 +2,11 @@
 
 #include "core/media/video_extensions.h"
 #include "core/text/ascii_case.h"
+#include "core/text/path_name.h"
 #include "system/file_commit.h"
 #include "system/folders.h"
 
-#include <cerrno>
 #include <cstdio>
-#include <cstring>
 #include <filesystem>
 #include <random>
 
@@ -33,21 +32,21 @@ bool same_file(const std::string& a, const std::string& b)
     if (a == b)
         return true;
     std::error_code ec;
-    const bool same = fs::equivalent(a, b, ec);
+    const bool same = fs::equivalent(as_path(a), as_path(b), ec);
     return !ec && same;
 }
 
 bool file_exists(const std::string& path)
 {
     std::error_code ec;
-    const auto status = fs::status(path, ec);
+    const auto status = fs::status(as_path(path), ec);
     return fs::exists(status) && !fs::is_directory(status);
 }
 
 bool path_exists(const std::string& path)
 {
     std::error_code ec;
-    return fs::exists(fs::symlink_status(path, ec));
+    return fs::exists(fs::symlink_status(as_path(path), ec));
 }
 
 namespace {
@@ -86,15 +85,16 @@ bool TemporaryOutput::create(std::string& reason)
         std::snprintf(tag, sizeof tag, "%s%08llx", temporary_tag.data(),
                       static_cast<unsigned long long>(random() & 0xffffffffu));
         const std::string candidate = folder + tag + ext;
-        // "x": made here and now, never an existing file taken over.
-        if (std::FILE* f = std::fopen(candidate.c_str(), "wbx")) {
-            std::fclose(f);
+        std::string why;
+        switch (make_new_file(candidate, why)) {
+        case NewFile::made:
             path_ = candidate;
             return true;
-        }
-        if (errno != EEXIST) {
-            reason = (folder.empty() ? std::string(".") : folder) + ": " + std::strerror(errno);
+        case NewFile::failed:
+            reason = (folder.empty() ? std::string(".") : folder) + ": " + why;
             return false;
+        case NewFile::name_taken:
+            break;
         }
     }
     reason = folder + ": no free name for a temporary file";
@@ -122,7 +122,7 @@ void TemporaryOutput::discard()
     if (path_.empty())
         return;
     std::error_code ec;
-    fs::remove(path_, ec);
+    fs::remove(as_path(path_), ec);
     path_.clear();
 }
 

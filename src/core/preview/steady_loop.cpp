@@ -1,6 +1,7 @@
 #include "steady_loop.h"
 
 #include "core/converter/runner.h"
+#include "core/text/path_name.h"
 #include "loop_commands.h"
 #include "preview_use.h"
 
@@ -32,16 +33,16 @@ struct LoopFilesGuard
     {
         std::error_code ec;
         for (const auto& f : loop_files(folder))
-            std::filesystem::remove(f, ec);
+            std::filesystem::remove(as_path(f), ec);
     }
 };
 
 std::vector<unsigned char> read_whole(const std::string& path, std::size_t limit)
 {
-    std::ifstream in(path, std::ios::binary);
+    std::ifstream in(as_path(path), std::ios::binary);
     std::vector<unsigned char> bytes;
     std::error_code ec;
-    const auto size = std::filesystem::file_size(path, ec);
+    const auto size = std::filesystem::file_size(as_path(path), ec);
     if (!in || ec)
         return bytes;
     bytes.resize(std::min<std::size_t>(size, limit));

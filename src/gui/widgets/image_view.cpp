@@ -1,8 +1,9 @@
 #include "image_view.h"
 
+#include "gui/text.h"
+
 #include <QDragEnterEvent>
 #include <QDropEvent>
-#include <QFile>
 #include <QImageReader>
 #include <QMimeData>
 #include <QPainter>
@@ -27,6 +28,11 @@ std::vector<std::string> local_files(const QMimeData* mime)
         QByteArray path = QByteArray::fromPercentEncoding(url.path(QUrl::FullyEncoded).toLatin1());
         if (const QString host = url.host(); !host.isEmpty())
             path.prepend("//" + host.toUtf8()); // as toLocalFile() names a shared folder
+#ifdef Q_OS_WIN
+        // "/C:/v/a.mp4" is C:/v/a.mp4 there, as toLocalFile() says.
+        if (path.size() >= 3 && path[0] == '/' && path[2] == ':')
+            path.remove(0, 1);
+#endif
         out.push_back(path.toStdString());
     }
     return out;
@@ -50,8 +56,7 @@ ImageView::ImageView(QWidget* parent) : QWidget(parent)
 
 void ImageView::load(const std::string& path)
 {
-    const QString name = QFile::decodeName(QByteArray::fromStdString(path));
-    QImageReader reader(name);
+    QImageReader reader(to_qstring(path));
     reader.setDecideFormatFromContent(false);
     QImage img = reader.read();
     if (img.isNull())

@@ -27,6 +27,19 @@ bool not_offered(int error)
 
 } // namespace
 
+NewFile make_new_file(const std::string& path, std::string& reason)
+{
+    const int fd = ::open(path.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0666);
+    if (fd >= 0) {
+        ::close(fd);
+        return NewFile::made;
+    }
+    if (errno == EEXIST)
+        return NewFile::name_taken;
+    reason = std::strerror(errno);
+    return NewFile::failed;
+}
+
 CommitResult move_into_place(const std::string& from, const std::string& to, bool replace,
                              std::string& reason)
 {

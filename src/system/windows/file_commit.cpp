@@ -23,4 +23,19 @@ CommitResult move_into_place(const std::string& from, const std::string& to, boo
     return CommitResult::failed;
 }
 
+NewFile make_new_file(const std::string& path, std::string& reason)
+{
+    const HANDLE file = ::CreateFileW(wide(path).c_str(), GENERIC_WRITE, 0, nullptr, CREATE_NEW,
+                                      FILE_ATTRIBUTE_NORMAL, nullptr);
+    if (file != INVALID_HANDLE_VALUE) {
+        ::CloseHandle(file);
+        return NewFile::made;
+    }
+    const DWORD error = ::GetLastError();
+    if (error == ERROR_FILE_EXISTS || error == ERROR_ALREADY_EXISTS)
+        return NewFile::name_taken;
+    reason = error_text(error);
+    return NewFile::failed;
+}
+
 } // namespace calm

@@ -1,6 +1,7 @@
 #include "core/job/target.h"
 #include "fake_converter.h"
 #include "system/dialogs.h"
+#include "test_system.h"
 
 #include <filesystem>
 #include <gtest/gtest.h>
@@ -105,7 +106,7 @@ TEST(TemporaryOutput, KeepsTheExtensionAndOnlyARenameReachesTheTarget)
 
     TemporaryOutput nowhere((folder.root() / "missing/out.mp4").string());
     EXPECT_FALSE(nowhere.create(reason));
-    EXPECT_EQ(reason, (folder.root() / "missing").string() + "/: No such file or directory");
+    EXPECT_EQ(reason, (folder.root() / "missing").string() + "/: " + test::no_such_folder_words());
 }
 
 } // namespace

@@ -129,14 +129,21 @@ TEST(ImageView, DropsOfLocalFilesArriveInOrder)
     QMimeData mime;
     mime.setUrls({QUrl::fromLocalFile(QStringLiteral("/v/a.mp4")),
                   QUrl(QStringLiteral("https://example.org/x.mp4")),
-                  QUrl::fromLocalFile(QStringLiteral("/v/b c.mkv"))});
+                  QUrl::fromLocalFile(QStringLiteral("/v/b c.mkv")),
+                  QUrl::fromLocalFile(QString::fromUtf8("C:/v/\xC3\xA9t\xC3\xA9.mp4"))});
     QDropEvent drop(QPointF(10, 10), Qt::CopyAction, &mime, Qt::LeftButton, Qt::NoModifier);
     view.show();
     QDragEnterEvent enter(QPoint(10, 10), Qt::CopyAction, &mime, Qt::LeftButton, Qt::NoModifier);
     QCoreApplication::sendEvent(&view, &enter);
     EXPECT_TRUE(enter.isAccepted());
     QCoreApplication::sendEvent(&view, &drop);
-    EXPECT_EQ(got, (std::vector<std::string>{"/v/a.mp4", "/v/b c.mkv"}));
+    // A drive's name is the drive's on Windows, a folder called "C:" elsewhere.
+#ifdef _WIN32
+    const std::string drive_name = "C:/v/\xC3\xA9t\xC3\xA9.mp4";
+#else
+    const std::string drive_name = "/C:/v/\xC3\xA9t\xC3\xA9.mp4";
+#endif
+    EXPECT_EQ(got, (std::vector<std::string>{"/v/a.mp4", "/v/b c.mkv", drive_name}));
 }
 
 } // namespace

@@ -1,7 +1,9 @@
 #include "test_system.h"
 #include "fake_converter.h"
 
+#include <cerrno>
 #include <csignal>
+#include <cstring>
 #include <fstream>
 #include <sstream>
 #include <unistd.h>
@@ -24,6 +26,11 @@ void make_another_name(const fs::path& file, const fs::path& name)
 std::string comparable_settings_text(const std::string& text)
 {
     return text;
+}
+
+std::string no_such_folder_words()
+{
+    return std::strerror(ENOENT);
 }
 
 std::string killed_converter_status()

@@ -1,5 +1,6 @@
 #include "test_system.h"
 #include "fake_converter.h"
+#include "system/windows/wide_text.h"
 
 #include <windows.h>
 // after windows.h, which it needs
@@ -52,6 +53,11 @@ std::string comparable_settings_text(const std::string& text)
         start = end + 1;
     }
     return out;
+}
+
+std::string no_such_folder_words()
+{
+    return error_text(ERROR_PATH_NOT_FOUND);
 }
 
 std::string killed_converter_status()
