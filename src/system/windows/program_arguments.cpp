@@ -8,21 +8,6 @@
 
 namespace calm {
 
-namespace {
-
-// A word as the C runtime put it into argv.
-std::string in_code_page(const std::wstring& word)
-{
-    const int count = static_cast<int>(word.size());
-    const int n =
-        ::WideCharToMultiByte(CP_ACP, 0, word.data(), count, nullptr, 0, nullptr, nullptr);
-    std::string out(static_cast<std::size_t>(n), '\0');
-    ::WideCharToMultiByte(CP_ACP, 0, word.data(), count, out.data(), n, nullptr, nullptr);
-    return out;
-}
-
-} // namespace
-
 std::vector<std::string> program_arguments(int argc, char** argv)
 {
     std::vector<std::wstring> words;
@@ -34,9 +19,9 @@ std::vector<std::string> program_arguments(int argc, char** argv)
     std::vector<std::string> out;
     std::size_t next = 1;
     for (int i = 1; i < argc; ++i) {
-        // The next word that argv still holds, in order.
+        // The next word that argv still holds, in order, as the C runtime put it there.
         std::size_t at = next;
-        while (at < words.size() && in_code_page(words[at]) != argv[i])
+        while (at < words.size() && narrow(words[at], CP_ACP) != argv[i])
             ++at;
         if (at < words.size()) {
             out.push_back(narrow(words[at]));

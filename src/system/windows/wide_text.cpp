@@ -15,15 +15,15 @@ std::wstring wide(std::string_view utf8)
     return out;
 }
 
-std::string narrow(std::wstring_view utf16)
+std::string narrow(std::wstring_view utf16, unsigned code_page)
 {
     if (utf16.empty())
         return {};
     const int size = static_cast<int>(utf16.size());
     const int n =
-        ::WideCharToMultiByte(CP_UTF8, 0, utf16.data(), size, nullptr, 0, nullptr, nullptr);
+        ::WideCharToMultiByte(code_page, 0, utf16.data(), size, nullptr, 0, nullptr, nullptr);
     std::string out(static_cast<std::size_t>(n), '\0');
-    ::WideCharToMultiByte(CP_UTF8, 0, utf16.data(), size, out.data(), n, nullptr, nullptr);
+    ::WideCharToMultiByte(code_page, 0, utf16.data(), size, out.data(), n, nullptr, nullptr);
     return out;
 }
 

@@ -10,7 +10,9 @@ namespace calm {
 
 // Invalid UTF-8 turns into U+FFFD rather than into nothing.
 std::wstring wide(std::string_view utf8);
-std::string narrow(std::wstring_view utf16);
+// In UTF-8 unless another code page is asked for (CP_ACP: the user's, as
+// the C runtime's narrow functions use it).
+std::string narrow(std::wstring_view utf16, unsigned code_page = 65001 /* CP_UTF8 */);
 
 // The system's message for an error code (GetLastError), without its line end.
 std::string error_text(unsigned long code);

@@ -32,13 +32,9 @@ void make_another_name(const fs::path& file, const fs::path& name)
 std::string comparable_settings_text(const std::string& text)
 {
     std::string plain = text;
-    if (text.size() >= 2 && text[0] == '\xFF' && text[1] == '\xFE') {
-        const auto* units = reinterpret_cast<const wchar_t*>(text.data() + 2);
-        const int count = static_cast<int>((text.size() - 2) / 2);
-        const int n = ::WideCharToMultiByte(CP_UTF8, 0, units, count, nullptr, 0, nullptr, nullptr);
-        plain.assign(static_cast<std::size_t>(n), '\0');
-        ::WideCharToMultiByte(CP_UTF8, 0, units, count, plain.data(), n, nullptr, nullptr);
-    }
+    if (text.size() >= 2 && text[0] == '\xFF' && text[1] == '\xFE')
+        plain = narrow(std::wstring_view(reinterpret_cast<const wchar_t*>(text.data() + 2),
+                                         (text.size() - 2) / 2));
     std::string out;
     std::size_t start = 0;
     while (start < plain.size()) {
