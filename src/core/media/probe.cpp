@@ -1,5 +1,6 @@
 #include "probe.h"
 
+#include "core/converter/converter_build.h"
 #include "core/converter/runner.h"
 #include "media_streams.h"
 #include "probe_parse.h"
@@ -31,6 +32,7 @@ class ProbeUse final : public ConverterUse
     {
         const std::string text = without(output_, path_);
         info_.streams = parse_media_streams(text);
+        info_.converter_configuration = converter_configuration(text);
         return parse_media_description(text, info_, code);
     }
 
