@@ -2,8 +2,9 @@
 # (CMAKE_CROSSCOMPILING_EMULATOR is scripts/wine-run.sh): the core's tests, the
 # system's tests that mean something on Windows, the windows on the offscreen
 # platform, and the runner with the fake converter built as a Windows program.
-# What only Linux has (Debian's ffmpeg, /proc, signals, X captions, the Debian
-# package, POSIX permissions and links) stays in the Linux programs.
+# The installer runs too, with the converter it brings.
+# What only Linux has (/proc, signals, X captions, the Debian package, POSIX
+# permissions and links) stays in the Linux programs.
 
 add_executable(calm_fakeclient fakeclient/fakeclient.cpp)
 set_target_properties(calm_fakeclient PROPERTIES RUNTIME_OUTPUT_DIRECTORY ${CMAKE_BINARY_DIR}/tests)
@@ -19,15 +20,16 @@ target_link_libraries(calm_testsupport PUBLIC calm_system GTest::gtest)
 # Under wine the build's files are on drive Z:.
 target_compile_definitions(calm_testsupport PUBLIC
   CALM_FAKECLIENT_PATH="Z:$<TARGET_FILE:calm_fakeclient>"
-  CALM_FFMPEG=""
+  CALM_FFMPEG="Z:${CALM_FFMPEG}"
   CALM_SOURCE_DIR="Z:${CMAKE_SOURCE_DIR}"
   CALM_SAMPLE_CLIP="")
 add_dependencies(calm_testsupport calm_fakeclient)
 
 # Listed when ctest runs (under the emulator), so building needs no wine.
 # FILTER: cases of a shared test file that need what Windows lacks.
+# PROPERTIES: more properties of its tests (the time limit is 120 s).
 function(calm_test name)
-  cmake_parse_arguments(T "WINDOWS" "FILTER" "SOURCES;LIBS" ${ARGN})
+  cmake_parse_arguments(T "WINDOWS" "FILTER" "SOURCES;LIBS;PROPERTIES" ${ARGN})
   add_executable(${name} ${T_SOURCES})
   if(T_WINDOWS)
     target_link_libraries(${name} PRIVATE calm_windowtestmain ${T_LIBS})
@@ -40,7 +42,7 @@ function(calm_test name)
     set(filter TEST_FILTER ${T_FILTER})
   endif()
   gtest_discover_tests(${name} DISCOVERY_MODE PRE_TEST DISCOVERY_TIMEOUT 120 ${filter}
-                       PROPERTIES TIMEOUT 120)
+                       PROPERTIES TIMEOUT 120 ${T_PROPERTIES})
 endfunction()
 
 calm_test(calm_core_tests
@@ -48,6 +50,7 @@ calm_test(calm_core_tests
     core/text/numbers_test.cpp
     core/converter/command_line_test.cpp core/converter/runner_test.cpp
     core/converter/runner_arguments_test.cpp core/converter/windows_runner_test.cpp
+    core/converter/converter_build_test.cpp
     core/media/media_descriptions.h core/media/timecode_test.cpp
     core/media/video_extensions_test.cpp core/media/probe_parse_test.cpp
     core/media/media_streams_test.cpp
@@ -86,6 +89,14 @@ calm_test(calm_cli_tests
   # its table holds Linux paths
   FILTER -BatchArguments.DefaultTargetKeepsTheSourcesExtension
   LIBS calm_cli)
+
+# The installer, in the build's wine prefix; it changes C:\windows\calm, so
+# nothing else that does runs beside it.
+add_test(NAME WindowsInstaller.BringsItsConverterAndLeavesTheUsersOwn
+         COMMAND bash ${CMAKE_CURRENT_SOURCE_DIR}/install/windows_installer_test.sh
+                 ${CMAKE_BINARY_DIR} ${CALM_INSTALLER} ${CALM_FFMPEG})
+set_tests_properties(WindowsInstaller.BringsItsConverterAndLeavesTheUsersOwn
+                     PROPERTIES RESOURCE_LOCK windows_folder TIMEOUT 600)
 
 add_test(NAME Layers.IncludesStayInTheirLayer
          COMMAND ${CMAKE_COMMAND} -DSOURCE_DIR=${CMAKE_SOURCE_DIR} -P ${CMAKE_SOURCE_DIR}/cmake/check_includes.cmake)
