@@ -11,7 +11,9 @@
 #include "gui/program.h"
 #include "gui/widgets/image_view.h"
 #include "gui/widgets/slider.h"
+#include "loop_frames.h"
 #include "shaky_clip.h"
+#include "shown_program.h"
 
 #include <QApplication>
 #include <QCheckBox>
@@ -29,20 +31,6 @@ namespace calm {
 namespace {
 
 namespace fs = std::filesystem;
-
-// The luma planes of one half of the loop, for the clip measures.
-test::Frames half(const SteadyLoop& loop, bool after)
-{
-    test::Frames frames;
-    frames.width = loop.width;
-    frames.height = loop.height;
-    const std::size_t plane = static_cast<std::size_t>(loop.width) * loop.height;
-    for (int i = 0; i < loop.frames; ++i) {
-        const unsigned char* f = after ? loop.after_frame(i) : loop.before_frame(i);
-        frames.luma.emplace_back(f, f + plane);
-    }
-    return frames;
-}
 
 struct SteadyRig
 {
@@ -65,21 +53,10 @@ struct SteadyRig
                                                    test::ffmpeg_path() + "' \"$@\"\n");
             fs::permissions(fake.converter(), fs::perms::owner_all);
         }
-        program = start(fake.env);
+        program = test::start_shown(fake.env);
         w = program ? program->main.get() : nullptr;
-        if (w) {
-            w->show();
-            w->activateWindow();
-            EXPECT_TRUE(QTest::qWaitForWindowActive(w));
-        }
     }
-    ~SteadyRig()
-    {
-        if (w)
-            w->close();
-        program.reset();
-        EXPECT_TRUE(test::child_processes().empty());
-    }
+    ~SteadyRig() { test::end_shown(program); }
 
     void load(const fs::path& file)
     {
@@ -146,8 +123,8 @@ TEST(SteadyPreview, PlaysBeforeAndAfterSideBySideAndTheAfterHalfIsSteadier)
     QTest::qWait(300);
     EXPECT_GE(rig.view()->frames_painted(), 5);
 
-    const double before = test::mean_global_motion(half(loop, false));
-    const double after = test::mean_global_motion(half(loop, true));
+    const double before = test::mean_global_motion(test::loop_half(loop, false));
+    const double after = test::mean_global_motion(test::loop_half(loop, true));
     EXPECT_GT(before, 1.0) << "the clip is shaky at this size";
     EXPECT_LE(after, before / 2) << "before " << before << ", after " << after;
 
@@ -168,11 +145,11 @@ TEST(SteadyPreview, TripodGivesAnAfterHalfThatBarelyMoves)
     rig.button()->click();
     ASSERT_TRUE(rig.play());
     const SteadyLoop& loop = *rig.view()->loop();
-    const double before = test::mean_offset_from_first(half(loop, false));
-    const double after = test::mean_offset_from_first(half(loop, true));
+    const double before = test::mean_offset_from_first(test::loop_half(loop, false));
+    const double after = test::mean_offset_from_first(test::loop_half(loop, true));
     EXPECT_GT(before, 2.0);
     EXPECT_LE(after, before / 5) << "before " << before << ", after " << after;
-    EXPECT_LE(test::mean_global_motion(half(loop, true)), 0.5);
+    EXPECT_LE(test::mean_global_motion(test::loop_half(loop, true)), 0.5);
 }
 
 TEST(SteadyPreview, ASliderGestureOptionsOkAndAnotherLoadMakeTheLoopAnew)

@@ -14,6 +14,10 @@ std::filesystem::path make_test_root();
 // link on Windows, where symbolic links need rights a user lacks.
 void make_another_name(const std::filesystem::path& file, const std::filesystem::path& name);
 
+// Puts the real converter where a rig's converter goes: a symbolic link on
+// Linux, a copy on Windows (a link there needs rights, a hard link one disk).
+void place_converter(const std::filesystem::path& converter, const std::filesystem::path& at);
+
 // A settings file's text in the form the Linux rules write it, so one expected
 // text serves both systems: Windows' profile functions write UTF-16 with CRLF
 // and keep no blank lines.
