@@ -14,7 +14,7 @@ source "$here/scripts/windows-sources.sh"
 prefix="$calm_cache/qt-$qt_version-mingw-static"
 work="$calm_cache/qt-$qt_version-build"
 toolchain="$here/cmake/mingw-w64-x86_64.cmake"
-jobs="${CALM_QT_JOBS:-2}"
+jobs="${CALM_QT_JOBS:-$(nproc)}"
 
 configure_options=(
     -release -static -static-runtime -xplatform win32-g++

@@ -62,7 +62,7 @@ TEXT
     cat <<TEXT
 It was configured with:
 
-  $configuration
+$(echo "$configuration" | fold -s -w 76 | sed 's/^/  /')
 
 and built by scripts/build-windows-ffmpeg.sh of Calmora's source.
 
