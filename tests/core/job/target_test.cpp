@@ -46,6 +46,24 @@ TEST(SaveTypes, OffersTheSourcesOwnTypeFirstAndNoTypeTwice)
     }
 }
 
+TEST(DefaultTarget, KeepsTheSourcesExtension)
+{
+    struct Case
+    {
+        const char* source;
+        const char* folder;
+        const char* target;
+    } cases[] = {
+        {"/v/clip.mp4", "", "/v/clip-steady.mp4"},
+        {"/v/clip.MOV", "/out", "/out/clip-steady.MOV"},
+        {"clip.mkv", "", "clip-steady.mkv"},
+        {"/v/my trip.2024.mp4", "", "/v/my trip.2024-steady.mp4"},
+        {"/v/noextension", "", "/v/noextension-steady"},
+    };
+    for (const auto& c : cases)
+        EXPECT_EQ(default_target(c.source, c.folder), c.target) << c.source;
+}
+
 TEST(SameFile, KnowsTheSourceByAnyOfItsNames)
 {
     test::FakeConverter folder(false);
