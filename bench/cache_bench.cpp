@@ -2,8 +2,11 @@
 // the same clip with only the smoothing changed against the first Fix, the
 // cache empty before each first Fix. Then how true the time left is: a job
 // after one has run (its ratio of transform to analysis time kept, its
-// transforms dropped, so both passes run), the estimate at 25, 50 and 75 %
-// of the gauge against the time that was really left.
+// transforms dropped, so both passes run), and a job on a machine that has
+// measured nothing yet; every estimate told from 20 % of the job's time on
+// against the time that was really left (below 5 s left the caption says
+// "about 5 s" whatever the estimate), and the largest step between two
+// estimates.
 // Usage: bench_cache [rounds]
 
 #include "bench_support.h"
@@ -14,31 +17,48 @@
 #include "gui/program.h"
 
 #include <QApplication>
+#include <algorithm>
 #include <cmath>
 
 using namespace calm::bench;
 
 namespace {
 
-// The estimate shown when the gauge first reaches each mark, and when.
-struct Marks final : calm::JobObserver
+// Every estimate told, and when.
+struct Estimates final : calm::JobObserver
 {
-    static constexpr int marks[3] = {25, 50, 75};
     Clock::time_point start = Clock::now();
-    int gauge = 0;
-    std::optional<double> shown[3];
-    double at[3] = {};
+    std::vector<std::pair<double, double>> told; // (when, seconds left)
 
-    void progressed(const calm::ProgressStep& step) override { gauge = step.gauge; }
+    void progressed(const calm::ProgressStep&) override {}
     void time_left(std::optional<double> seconds) override
     {
-        for (int i = 0; i < 3; ++i)
-            if (gauge >= marks[i] && !shown[i] && seconds) {
-                shown[i] = seconds;
-                at[i] = seconds_since(start);
-            }
+        if (seconds && (told.empty() || told.back().second != *seconds))
+            told.push_back({seconds_since(start), *seconds});
     }
 };
+
+struct Truth
+{
+    double worst_error = 0;  // from 20 % of the job on, while more than 5 s are left
+    double largest_step = 1; // the larger of a rise and the inverse of a fall
+};
+
+Truth judge(const Estimates& e, double total)
+{
+    Truth t;
+    for (std::size_t i = 0; i < e.told.size(); ++i) {
+        const auto [when, seconds] = e.told[i];
+        const double real = total - when;
+        if (when >= 0.2 * total && real > 5)
+            t.worst_error = std::max(t.worst_error, std::fabs(seconds - real) / real);
+        if (i > 0 && seconds > 0 && e.told[i - 1].second > 0) {
+            const double ratio = seconds / e.told[i - 1].second;
+            t.largest_step = std::max({t.largest_step, ratio, 1 / ratio});
+        }
+    }
+    return t;
+}
 
 int count_keys(const fs::path& folder)
 {
@@ -67,7 +87,7 @@ int main(int argc, char** argv)
     const std::string folder = (b.root / "out").string();
 
     std::vector<double> first, second, ratio;
-    std::vector<double> error[3];
+    std::vector<double> kept_error, new_error, steps;
     for (int r = 0; r < rounds; ++r) {
         const fs::path cache = b.root / ("cache" + std::to_string(r));
         fs::create_directories(cache);
@@ -89,32 +109,34 @@ int main(int argc, char** argv)
         }
         ratio.push_back(second.back() / first.back());
 
-        // Both passes again, with the ratio the first Fix measured.
-        for (const auto& e : fs::directory_iterator(cache))
-            if (e.path().filename() != "transform-cost")
-                fs::remove(e.path());
-        calm::AnalysisCache kept(b.env.cache_folder);
-        std::atomic<bool> cancel{false};
-        Marks marks;
-        calm::JobRequest request{w.media(), folder + "/steady.mp4", params};
-        calm::StabilizationJob job(b.env, request, cancel, marks, &kept);
-        marks.start = Clock::now();
-        const bool ok = job.run() && !job.reused_analysis();
-        const double total = seconds_since(marks.start);
-        fs::remove(request.target);
-        std::printf("round %d: first %.2f s, second %.2f s; time-left job %.2f s (ratio %.2f)%s\n",
-                    r, first.back(), second.back(), total, kept.transform_cost(),
-                    ok ? "" : " FAILED");
-        for (int i = 0; i < 3; ++i) {
-            if (!marks.shown[i]) {
-                std::printf("  %d %%: no estimate shown\n", Marks::marks[i]);
-                continue;
-            }
-            const double real = total - marks.at[i];
-            error[i].push_back((*marks.shown[i] - real) / real);
-            std::printf("  %d %%: shown %.1f s, really %.1f s left, error %+.1f %%\n",
-                        Marks::marks[i], *marks.shown[i], real, 100 * error[i].back());
+        // Both passes again: with the ratio the first Fix measured, and
+        // with none measured yet.
+        for (int measured = 1; measured >= 0; --measured) {
+            const fs::path folder_of_cache =
+                b.root / ("time-left" + std::to_string(r) + (measured ? "-kept" : "-new"));
+            fs::create_directories(folder_of_cache);
+            if (measured)
+                fs::copy_file(cache / "transform-cost", folder_of_cache / "transform-cost");
+            calm::AnalysisCache kept(folder_of_cache.string() + "/");
+            const double used = kept.transform_cost();
+            std::atomic<bool> cancel{false};
+            Estimates estimates;
+            calm::JobRequest request{w.media(), folder + "/steady.mp4", params};
+            calm::StabilizationJob job(b.env, request, cancel, estimates, &kept);
+            estimates.start = Clock::now();
+            const bool ok = job.run() && !job.reused_analysis();
+            const double total = seconds_since(estimates.start);
+            fs::remove(request.target);
+            const Truth t = judge(estimates, total);
+            (measured ? kept_error : new_error).push_back(t.worst_error);
+            steps.push_back(t.largest_step);
+            std::printf("round %d, %s: job %.2f s (ratio %.2f), %zu estimates, worst error from "
+                        "20 %%: %.1f %%, largest step x%.2f%s\n",
+                        r, measured ? "ratio kept" : "no ratio yet", total, used,
+                        estimates.told.size(), 100 * t.worst_error, t.largest_step,
+                        ok ? "" : " FAILED");
         }
+        std::printf("round %d: first Fix %.2f s, second %.2f s\n", r, first.back(), second.back());
     }
     for (const auto& m : b.dialogs.messages)
         if (m.text != "The process completed successfully!")
@@ -124,12 +146,10 @@ int main(int argc, char** argv)
     std::printf("second Fix, smoothing changed / first Fix: %.2f s / %.2f s, ratio %.3f "
                 "(median of rounds; target <= 0.80)\n",
                 median(second), median(first), median(ratio));
-    for (int i = 0; i < 3; ++i) {
-        std::vector<double> size;
-        for (double e : error[i])
-            size.push_back(std::fabs(e));
-        std::printf("time left at %d %%: error %.1f %% (median size; target <= 25 %%)\n",
-                    Marks::marks[i], 100 * median(size));
-    }
+    std::printf("time left from 20 %% of a job on, worst error (median of rounds; target <= "
+                "30 %%): %.1f %% with the kept ratio, %.1f %% with none measured yet\n",
+                100 * median(kept_error), 100 * median(new_error));
+    std::printf("time left, largest step between two estimates: x%.2f (target at most x2)\n",
+                *std::max_element(steps.begin(), steps.end()));
     return 0;
 }

@@ -68,6 +68,7 @@ bool StabilizationJob::analyse()
         return true;
 
     const auto started = elapsed();
+    time_left_->pass_started(Pass::analysis, started);
     auto show_step = [this](const ProgressStep& step) { show(step); };
     const SplitResult split = analyse_in_stretches(
         {env_, converter_, request_.media, request_.parameters,
@@ -87,6 +88,7 @@ bool StabilizationJob::analyse()
         analysis_progressed_ = analysis.progressed();
     }
     analysis_seconds_ = elapsed() - started;
+    time_left_->pass_ended(Pass::analysis, elapsed());
     // Only an analysis that ended well is kept; one that showed no progress
     // may not have read the clip at all.
     if (key && analysis_progressed_)
@@ -108,6 +110,7 @@ bool StabilizationJob::transform()
         calm::Pass::transform, duration_, cancel_, [this](const ProgressStep& step) { show(step); },
         {source, output.path()}, request_.transform_niceness);
     const auto started = elapsed();
+    time_left_->pass_started(Pass::transform, started);
     if (!run_converter(
             transform,
             transform_command(converter_, request_.media, output.path(), request_.parameters),
