@@ -1,9 +1,11 @@
 // Takes the README's screenshots from the real windows: the main window
-// with a loaded preview, the steady preview playing, both pages of the options window, and the
-// progress window while a job runs. Run it through scripts/screenshots.sh (under Xvfb). Usage:
-// calm_screenshots <sample clip> <output folder>
+// with a loaded preview, the steady preview playing, the comparison window, both pages of the
+// options window, and the progress window while a job runs. Run it through scripts/screenshots.sh
+// (under Xvfb). Usage: calm_screenshots <sample clip> <output folder>
 
 #include "child.h"
+#include "core/preview/steady_loop.h"
+#include "gui/compare_window.h"
 #include "gui/loop_view.h"
 #include "gui/main_window.h"
 #include "gui/options_dialog.h"
@@ -86,6 +88,20 @@ int main(int argc, char** argv)
     settle(700);
     ok = loop->playing() && save(&main, out / "steady-preview.png") && ok;
     steady->click();
+
+    // The comparison window at a size a screen shows well, once the loop
+    // made for that size has played a while.
+    auto* compare = child<calm::CompareWindow>(main, "compare_window");
+    auto* compared = child<calm::LoopView>(main, "compare_view");
+    main.show_compare();
+    compare->resize(1000, 460);
+    settle(500);
+    for (int waited = 0; !compared->playing() && compare->isVisible() && waited < 60000;
+         waited += 50)
+        settle(50);
+    settle(900);
+    ok = compared->playing() && save(compare, out / "compare-window.png") && ok;
+    compare->close();
 
     program->options->show();
     settle(300);
