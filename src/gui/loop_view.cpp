@@ -4,6 +4,7 @@
 #include "core/preview/yuv_frame.h"
 #include "gui/widgets/image_view.h"
 
+#include <QEvent>
 #include <QLabel>
 #include <QPainter>
 #include <QTimer>
@@ -111,6 +112,17 @@ void LoopView::place_labels()
          {std::pair{before_label_, before_rect()}, {after_label_, after_rect()}}) {
         label->adjustSize();
         label->move(rect.topLeft() + QPoint(inset, inset));
+    }
+}
+
+void LoopView::changeEvent(QEvent* event)
+{
+    QWidget::changeEvent(event);
+    // Labels with a style sheet of their own take the view's font only when told.
+    if (event->type() == QEvent::FontChange) {
+        before_label_->setFont(font());
+        after_label_->setFont(font());
+        place_labels();
     }
 }
 

@@ -49,6 +49,7 @@ class LoopView final : public QWidget
   protected:
     void paintEvent(QPaintEvent* event) override;
     void resizeEvent(QResizeEvent* event) override;
+    void changeEvent(QEvent* event) override;
 
   private:
     void tick();
