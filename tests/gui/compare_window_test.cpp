@@ -138,11 +138,7 @@ TEST(CompareWindow, FollowsTheSliderTheOptionsAndTheLoadedFile)
     ASSERT_EQ(runs.size(), 2u);
     EXPECT_NE(runs[0].find("-ss 00:00:02.00 -t 00:00:04.00 "), std::string::npos) << runs[0];
 
-    QTimer::singleShot(0, [&] {
-        child<QCheckBox>(*rig.program->options, "tripod_check")->setChecked(true);
-        child<QPushButton>(*rig.program->options, "ok_button")->click();
-    });
-    rig.w->show_options();
+    rig.press_ok_with_tripod();
     EXPECT_TRUE(rig.compare_view()->making()) << "at once after OK";
     ASSERT_TRUE(rig.compare_plays());
     runs = rig.loop_runs();

@@ -146,11 +146,7 @@ TEST(SteadyPreview, ASliderGestureOptionsOkAndAnotherLoadMakeTheLoopAnew)
     EXPECT_NE(runs[0].find("-ss 00:00:02.00 -t 00:00:04.00 "), std::string::npos) << runs[0];
 
     // OK in the options window makes it with the new parameters.
-    QTimer::singleShot(0, [&] {
-        child<QCheckBox>(*rig.program->options, "tripod_check")->setChecked(true);
-        child<QPushButton>(*rig.program->options, "ok_button")->click();
-    });
-    rig.w->show_options();
+    rig.press_ok_with_tripod();
     EXPECT_TRUE(rig.view()->making()) << "at once after OK";
     ASSERT_TRUE(rig.play());
     // The window manager gives the main window back its activation; offscreen, the test does.

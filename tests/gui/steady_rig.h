@@ -7,11 +7,14 @@
 #include "fake_converter.h"
 #include "gui/loop_view.h"
 #include "gui/main_window.h"
+#include "gui/options_dialog.h"
 #include "gui/program.h"
 #include "shaky_clip.h"
 
+#include <QCheckBox>
 #include <QPushButton>
 #include <QTest>
+#include <QTimer>
 #include <filesystem>
 #include <gtest/gtest.h>
 #include <memory>
@@ -64,6 +67,15 @@ struct SteadyRig
     {
         fake.dialogs.open_answers.push_back({file.string()});
         w->load_video();
+    }
+    // OK in the options window, with the tripod turned on.
+    void press_ok_with_tripod()
+    {
+        QTimer::singleShot(0, [this] {
+            child<QCheckBox>(*program->options, "tripod_check")->setChecked(true);
+            child<QPushButton>(*program->options, "ok_button")->click();
+        });
+        w->show_options();
     }
     QPushButton* button() const { return child<QPushButton>(*w, "steady_button"); }
     LoopView* view() const { return child<LoopView>(*w, "loop_view"); }
