@@ -1,13 +1,15 @@
 // What the kept analysis saves, through the real window: a second Fix of
 // the same clip with only the smoothing changed against the first Fix, the
-// cache empty before each first Fix. Then how true the time left is: a job
-// after one has run (its ratio of transform to analysis time kept, its
-// transforms dropped, so both passes run), and a job on a machine that has
-// measured nothing yet; every estimate told from 20 % of the job's time on
+// cache empty before each first Fix. Then how true the time left is, in two
+// jobs with the analysis on every core as the program runs it: one on a
+// machine that has measured nothing yet, then one with the ratio of
+// transform to analysis time that job measured (its transforms dropped, so
+// both passes run); every estimate told from 20 % of the job's time on
 // against the time that was really left (below 5 s left the caption says
 // "about 5 s" whatever the estimate), and the largest step between two
 // estimates.
-// Usage: bench_cache [rounds]
+// Usage: bench_cache [rounds]; CALM_BENCH_VERBOSE=1 prints every report
+// ("P pass clip-seconds wall-seconds") and every estimate of those jobs.
 
 #include "bench_support.h"
 #include "core/job/analysis_cache.h"
@@ -19,6 +21,7 @@
 #include <QApplication>
 #include <algorithm>
 #include <cmath>
+#include <thread>
 
 using namespace calm::bench;
 
@@ -30,9 +33,19 @@ struct Estimates final : calm::JobObserver
     Clock::time_point start = Clock::now();
     std::vector<std::pair<double, double>> told; // (when, seconds left)
 
-    void progressed(const calm::ProgressStep&) override {}
+    int gauge = 0;
+    void progressed(const calm::ProgressStep& step) override
+    {
+        gauge = step.gauge;
+        if (std::getenv("CALM_BENCH_VERBOSE"))
+            std::printf("    P %d %.3f %.3f\n", step.pass == calm::Pass::analysis ? 0 : 1,
+                        step.seconds, seconds_since(start));
+    }
     void time_left(std::optional<double> seconds) override
     {
+        if (std::getenv("CALM_BENCH_VERBOSE") && seconds)
+            std::printf("    %.2f s: gauge %d, told %.1f s\n", seconds_since(start), gauge,
+                        *seconds);
         if (seconds && (told.empty() || told.back().second != *seconds))
             told.push_back({seconds_since(start), *seconds});
     }
@@ -109,20 +122,24 @@ int main(int argc, char** argv)
         }
         ratio.push_back(second.back() / first.back());
 
-        // Both passes again: with the ratio the first Fix measured, and
-        // with none measured yet.
-        for (int measured = 1; measured >= 0; --measured) {
-            const fs::path folder_of_cache =
-                b.root / ("time-left" + std::to_string(r) + (measured ? "-kept" : "-new"));
-            fs::create_directories(folder_of_cache);
-            if (measured)
-                fs::copy_file(cache / "transform-cost", folder_of_cache / "transform-cost");
-            calm::AnalysisCache kept(folder_of_cache.string() + "/");
+        // Two jobs as the program runs them, the analysis on every core:
+        // the first on a machine that has measured no ratio yet, the second
+        // with the ratio the first measured (its transforms dropped, so both
+        // passes run).
+        calm::Environment spread = b.env;
+        spread.analysis_runs = static_cast<int>(std::max(1u, std::thread::hardware_concurrency()));
+        const fs::path kept_folder = b.root / ("time-left" + std::to_string(r));
+        fs::create_directories(kept_folder);
+        for (int measured = 0; measured < 2; ++measured) {
+            for (const auto& e : fs::directory_iterator(kept_folder))
+                if (e.path().filename() != "transform-cost")
+                    fs::remove_all(e.path());
+            calm::AnalysisCache kept(kept_folder.string() + "/");
             const double used = kept.transform_cost();
             std::atomic<bool> cancel{false};
             Estimates estimates;
             calm::JobRequest request{w.media(), folder + "/steady.mp4", params};
-            calm::StabilizationJob job(b.env, request, cancel, estimates, &kept);
+            calm::StabilizationJob job(spread, request, cancel, estimates, &kept);
             estimates.start = Clock::now();
             const bool ok = job.run() && !job.reused_analysis();
             const double total = seconds_since(estimates.start);

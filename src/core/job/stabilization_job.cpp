@@ -63,7 +63,12 @@ bool StabilizationJob::analyse()
                             : std::nullopt;
     const double cost = cache_ ? cache_->transform_cost() : default_transform_cost;
     reused_ = key && cache_->fetch(*key, trf);
-    time_left_ = std::make_unique<TimeLeft>(duration_, !reused_, cost);
+    const auto& streams = request_.media.streams.streams;
+    const bool sound = std::any_of(streams.begin(), streams.end(), [](const MediaStream& s) {
+        return s.kind == StreamKind::audio;
+    });
+    time_left_ = std::make_unique<TimeLeft>(duration_, !reused_, cost,
+                                            sound ? transform_lead_with_sound : 0.0);
     if (reused_)
         return true;
 

@@ -20,19 +20,22 @@ std::optional<double> measured_transform_cost(double analysis_seconds, double tr
     return cost;
 }
 
-TimeLeft::TimeLeft(double duration, bool analysis_runs, double transform_cost)
+TimeLeft::TimeLeft(double duration, bool analysis_runs, double transform_cost,
+                   double transform_lead)
     : duration_(duration), analysis_runs_(analysis_runs),
       transform_cost_(plausible_transform_cost(transform_cost) ? transform_cost
-                                                               : default_transform_cost)
+                                                               : default_transform_cost),
+      transform_lead_(std::isfinite(transform_lead) ? std::max(0.0, transform_lead) : 0.0)
 {
 }
 
-void TimeLeft::Progress::take(double wall, double media)
+void TimeLeft::Progress::take(double wall, double media, double from)
 {
-    // Progress counts from the first report past the clip's start: before
-    // it the converter was starting, or its encoder was filling up.
+    // Progress counts from the first report past `from`: before it the
+    // converter was starting, or its encoder was filling up (while the
+    // sound ran ahead by the lead, at the speed of decoding alone).
     if (!reported) {
-        if (!(media > 0))
+        if (!(media > from))
             return;
         reported = true;
         first_wall = wall;
@@ -81,7 +84,10 @@ void TimeLeft::sample(double wall_seconds, Pass pass, double media_seconds)
         return;
     now_ = wall_seconds;
     pass_ = pass;
-    (pass == Pass::analysis ? analysis_ : transform_).take(wall_seconds, media_seconds);
+    if (pass == Pass::analysis)
+        analysis_.take(wall_seconds, media_seconds, 0);
+    else
+        transform_.take(wall_seconds, media_seconds, transform_lead_);
     const auto estimate = pass == Pass::analysis ? analysis_estimate() : transform_estimate();
     if (!estimate)
         return;
@@ -113,18 +119,20 @@ std::optional<double> TimeLeft::transform_estimate() const
     const double now = now_.value_or(0);
     const double started =
         transform_.started.value_or(transform_.reported ? transform_.first_wall : now);
-    // The speed the ratio expects: the clip in its times the analysis' time.
+    // What is left, in seconds of the clip: the video still to be
+    // finished, beyond the reports' lead.
+    const double left = std::max(0.0, duration_ - transform_.last_media) + transform_lead_;
+    // The speed the ratio expects: the clip and the lead in the transform's
+    // expected time, its ratio times the analysis' time.
     std::optional<double> expected;
     if (analysis_runs_ && analysis_.started) {
         const double analysis = analysis_.ended.value_or(started) - *analysis_.started;
         if (analysis > 0)
-            expected = duration_ / (transform_cost_ * analysis);
+            expected = (duration_ + transform_lead_) / (transform_cost_ * analysis);
     }
     if (!transform_.reported)
-        return expected
-                   ? std::optional<double>(std::max(0.0, duration_ / *expected - (now - started)))
-                   : std::nullopt;
-    const double left = std::max(0.0, duration_ - transform_.last_media);
+        return expected ? std::optional<double>(std::max(0.0, left / *expected - (now - started)))
+                        : std::nullopt;
     if (!expected) {
         const auto speed = transform_.speed();
         return speed ? std::optional<double>(left / *speed) : std::nullopt;

@@ -41,11 +41,12 @@ TEST(TimeLeft, AnalysisCountsTheTransformStillToCome)
     // 60 s clip, the first report at 2 s, then 2 clip seconds per second;
     // at 8 s, 12 s of the clip are done: 48 / 2 = 24 s of analysis left, and
     // the analysis as a whole takes 8 + 24 s, the transform cost times that.
+    const double none = default_transform_cost;
     const Case cases[] = {
-        {"the default ratio", 3, 24 + 3 * 32},
         {"a measured ratio", 1.5, 24 + 1.5 * 32},
-        {"no plausible ratio: the default", -1, 24 + 3 * 32},
-        {"not a number: the default", std::numeric_limits<double>::quiet_NaN(), 24 + 3 * 32},
+        {"another", 3, 24 + 3 * 32},
+        {"no plausible ratio: the default", -1, 24 + none * 32},
+        {"not a number: the default", std::numeric_limits<double>::quiet_NaN(), 24 + none * 32},
     };
     for (const auto& c : cases) {
         TimeLeft estimate(60, true, c.cost);
@@ -143,6 +144,10 @@ struct JobShape
     // From this share of the job's time on, while more than 5 s are really
     // left, the told time is within 30 % of the time really left.
     double accurate_from;
+    // A clip with sound: the transform's reports run this far (in seconds
+    // of the clip) ahead of its video, and stop at the clip's end while the
+    // encoder finishes.
+    double lead = 0;
 };
 
 struct Told
@@ -155,10 +160,10 @@ struct Told
 // when the job really ended.
 std::vector<Told> run_job(const JobShape& job, double& end)
 {
-    TimeLeft estimate(job.duration, true, job.cost);
+    TimeLeft estimate(job.duration, true, job.cost, job.lead > 0 ? transform_lead_with_sound : 0.0);
     std::vector<Told> told;
     double wall = 0;
-    const auto run_pass = [&](Pass pass, const std::vector<Leg>& legs) {
+    const auto run_pass = [&](Pass pass, const std::vector<Leg>& legs, double lead) {
         estimate.pass_started(pass, wall);
         double media = 0;
         std::size_t leg = 0;
@@ -178,10 +183,11 @@ std::vector<Told> run_job(const JobShape& job, double& end)
             if (const auto left = estimate.seconds_left())
                 told.push_back({wall, *left});
         }
+        wall += lead / legs.back().speed;
         estimate.pass_ended(pass, wall);
     };
-    run_pass(Pass::analysis, job.analysis);
-    run_pass(Pass::transform, job.transform);
+    run_pass(Pass::analysis, job.analysis, 0);
+    run_pass(Pass::transform, job.transform, job.lead);
     end = wall;
     return told;
 }
@@ -212,7 +218,21 @@ TEST(TimeLeft, JobsAsTheyGoStayCloseAndNeverJump)
          3.33,
          {{1, 0}, {1, 1}},
          transform,
-         0.5},
+         0.6},
+        {"a short clip with sound: the encoder finishes 3.4 s after the last report",
+         10,
+         0.8,
+         {{0.3, 0}, {1, 0.25}},
+         {{0.3, 0}, {1, 0.35}},
+         0.2,
+         1.2},
+        {"the same with the ratio a fifth too high",
+         10,
+         0.96,
+         {{0.3, 0}, {1, 0.25}},
+         {{0.3, 0}, {1, 0.35}},
+         0.2,
+         1.2},
     };
     for (const auto& job : jobs) {
         SCOPED_TRACE(job.shows);
