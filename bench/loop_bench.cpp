@@ -64,7 +64,9 @@ int main(int argc, char** argv)
         return done();
     };
 
-    std::vector<double> first_frame, direct, shown_ratio, cpu_share;
+    auto* slider = child<calm::Slider>(w, "time_slider");
+    std::vector<double> first_frame, direct, shown_ratio, cpu_share, after_gesture, after_ok;
+    int played_on = 0;
     const std::string ffmpeg = CALM_FFMPEG;
     for (int r = 0; r < rounds; ++r) {
         // The same two commands, run directly, for the converter's own share.
@@ -92,7 +94,7 @@ int main(int argc, char** argv)
         bool painted = false;
         view->first_painted = [&] { painted = true; };
         const auto t0 = Clock::now();
-        button->click();
+        button->click(); // on, from the still frame
         if (!pump_until([&] { return painted || !button->isChecked(); }, 60) || !painted) {
             std::fprintf(stderr, "no loop: %s\n",
                          b.dialogs.messages.empty() ? "" : b.dialogs.messages[0].text.c_str());
@@ -111,50 +113,39 @@ int main(int argc, char** argv)
         const double rate = view->loop()->rate;
         shown_ratio.push_back((view->frames_painted() - painted_before) / wall / rate);
         cpu_share.push_back((own_cpu() - cpu_before) / wall);
-        button->click();
-    }
-    // A loop plays; a gesture ends (Left and Right by turns, so the window
-    // moves), then OK in the options: each time the old loop must stop at
-    // once and the new one come as fast as turning it on does.
-    auto* slider = child<calm::Slider>(w, "time_slider");
-    std::vector<double> after_gesture, after_ok;
-    int played_on = 0;
-    // The rounds above left it pointing at their own flag.
-    view->first_painted = nullptr;
-    button->click();
-    if (!pump_until([&] { return view->playing(); }, 60)) {
-        std::fprintf(stderr, "no loop to begin with\n");
-        return 1;
-    }
-    for (int r = 0; r < rounds; ++r) {
+
+        // With the loop playing, a gesture ends (Right and Left by turns, so
+        // the window moves), then OK in the options: each time the old loop
+        // must stop at once and the new one come as fast as turning it on
+        // from the still frame did, side by side in this round.
         for (int kind = 0; kind < 2; ++kind) {
-            bool painted = false;
-            view->first_painted = [&] { painted = true; };
-            auto t0 = Clock::now();
+            bool made = false;
+            view->first_painted = [&] { made = true; };
+            auto s0 = Clock::now();
             if (kind == 0) {
                 slider->setFocus(Qt::OtherFocusReason);
                 QTest::keyClick(slider, r % 2 == 0 ? Qt::Key_Right : Qt::Key_Left);
             } else {
                 QTimer::singleShot(0, [&] {
-                    t0 = Clock::now();
+                    s0 = Clock::now();
                     program->options->accept();
                 });
                 w.show_options();
             }
             played_on += view->loop() != nullptr;
-            if (!pump_until([&] { return painted || !button->isChecked(); }, 60) || !painted) {
+            if (!pump_until([&] { return made || !button->isChecked(); }, 60) || !made) {
                 std::fprintf(stderr, "no new loop\n");
                 return 1;
             }
-            (kind == 0 ? after_gesture : after_ok).push_back(seconds_since(t0));
+            (kind == 0 ? after_gesture : after_ok).push_back(seconds_since(s0));
             // It plays a while, as a user looks before the next change.
-            QEventLoop idle;
-            QTimer::singleShot(1000, &idle, &QEventLoop::quit);
-            idle.exec();
+            QEventLoop looking;
+            QTimer::singleShot(1000, &looking, &QEventLoop::quit);
+            looking.exec();
         }
+        view->first_painted = nullptr;
+        button->click();
     }
-    view->first_painted = nullptr;
-    button->click();
 
     // The comparison window, large, on the same clip.
     std::vector<double> compared;
