@@ -2,7 +2,8 @@
 # Installs what the build, the tests and the program need; quick when all is present.
 # With the argument "program", only what building and running the program takes
 # (`make run`): the compiler, CMake, Qt with its translation tools, ffmpeg, and
-# GoogleTest, which configuring the build looks for.
+# GoogleTest, which configuring the build looks for. Other arguments are packages of
+# their own to install instead (`make quality` names OpenCV's).
 # dpkg-dev and file: the package's Depends (dpkg-shlibdeps, run by CPack on the
 # program); shared-mime-info: the types the desktop entry offers; man-db: the
 # package test reads the man page; parallel, openssh-server, openssh-client and rsync
@@ -13,9 +14,11 @@
 set -euo pipefail
 packages=(g++ cmake ninja-build make qt6-base-dev libgl-dev libgtest-dev libgmock-dev
           ffmpeg fonts-dejavu-core qt6-tools-dev qt6-l10n-tools)
-if [ "${1:-all}" != program ]; then
+if [ $# -eq 0 ]; then
     packages+=(xvfb xauth x11-utils locales desktop-file-utils shared-mime-info dpkg-dev file
                man-db parallel openssh-server openssh-client rsync lintian appstream)
+elif [ "$1" != program ]; then
+    packages=("$@")
 fi
 missing=()
 for p in "${packages[@]}"; do

@@ -4,6 +4,7 @@
 #include "commands.h"
 #include "core/converter/runner.h"
 #include "core/media/timecode.h"
+#include "core/passes/steady_path_step.h"
 #include "job_folder.h"
 #include "pass_use.h"
 #include "split_analysis.h"
@@ -55,7 +56,7 @@ bool StabilizationJob::analyse()
     folder_ = std::make_unique<JobFolder>();
     if (!folder_->create(env_.runtime_folder, code_))
         return false;
-    const std::string trf = folder_->path() + "calm.trf";
+    const std::string trf = folder_->path() + analysis_file_name;
     const std::string& source = request_.media.filename;
     const std::string filters = analysis_filters(request_.media, request_.parameters);
     const auto key = cache_ ? analysis_key(source, request_.parameters, filters, converter_,
@@ -104,6 +105,10 @@ bool StabilizationJob::analyse()
 bool StabilizationJob::transform()
 {
     if (cancel_ || !folder_)
+        return false;
+    if (!plan_camera_path(folder_->path(), filtered_frame_size(request_.media),
+                          analysed_frame_size(request_.media, request_.parameters),
+                          request_.parameters, code_))
         return false;
     // The converter writes beside the target; the target itself is only
     // touched by the final rename.

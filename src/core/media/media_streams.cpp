@@ -92,6 +92,27 @@ void read_pixel_field(std::string_view field, MediaStream& stream)
     }
 }
 
+// "1920x1080 [SAR 1:1 DAR 16:9]" as its two numbers; nothing for any other field.
+void read_size_field(std::string_view field, MediaStream& stream)
+{
+    field = field.substr(0, field.find(' '));
+    const auto x = field.find('x');
+    if (x == npos || x == 0 || x + 1 == field.size())
+        return;
+    const auto number = [](std::string_view digits) {
+        int n = 0;
+        for (const char c : digits) {
+            if (!std::isdigit(static_cast<unsigned char>(c)) || n > 100000)
+                return 0;
+            n = n * 10 + (c - '0');
+        }
+        return n;
+    };
+    const int width = number(field.substr(0, x)), height = number(field.substr(x + 1));
+    if (width > 0 && height > 0)
+        stream.width = width, stream.height = height;
+}
+
 // "Stream #0:1[0x2](eng): Audio: aac (LC) (mp4a / 0x6134706D), 44100 Hz, ..."
 bool read_stream_line(std::string_view head, MediaStream& stream)
 {
@@ -124,6 +145,8 @@ bool read_stream_line(std::string_view head, MediaStream& stream)
         const auto fields = top_level_fields(description);
         if (fields.size() > 1)
             read_pixel_field(fields[1], stream);
+        for (std::size_t i = 1; i < fields.size() && stream.width == 0; ++i)
+            read_size_field(fields[i], stream);
     }
     return true;
 }
