@@ -1,6 +1,6 @@
 #!/usr/bin/env bash
 # Installs what the build, the tests and the program need; quick when all is present.
-# With the argument "program", only what building and running the program takes
+# With no argument or "all", everything; with "program", only what building and running the program takes
 # (`make run`): the compiler, CMake, Qt with its translation tools, ffmpeg, and
 # GoogleTest, which configuring the build looks for. Other arguments are packages of
 # their own to install instead (`make quality` names OpenCV's).
@@ -14,7 +14,7 @@
 set -euo pipefail
 packages=(g++ cmake ninja-build make qt6-base-dev libgl-dev libgtest-dev libgmock-dev
           ffmpeg fonts-dejavu-core qt6-tools-dev qt6-l10n-tools)
-if [ $# -eq 0 ]; then
+if [ $# -eq 0 ] || [ "$1" = all ]; then
     packages+=(xvfb xauth x11-utils locales desktop-file-utils shared-mime-info dpkg-dev file
                man-db parallel openssh-server openssh-client rsync lintian appstream)
 elif [ "$1" != program ]; then
