@@ -16,8 +16,10 @@ PREFIX ?= $(HOME)/.local
 
 all: build
 
+# What to install: everything (all), or only what the program takes (program).
+DEPS ?= all
 deps:
-	@bash scripts/install-deps.sh
+	@bash scripts/install-deps.sh $(DEPS)
 
 configure: deps
 	@cmake -S . -B $(BUILD) -G Ninja -DCMAKE_BUILD_TYPE=$(BUILD_TYPE) $(CMAKE_FLAGS) >/dev/null
@@ -25,7 +27,11 @@ configure: deps
 build: configure
 	@cmake --build $(BUILD)
 
-run: build
+# Only the program and the sample clip the README opens: the tests and the
+# benchmarks are built by `make test` and `make bench`.
+run: DEPS = program
+run: configure
+	@cmake --build $(BUILD) --target calmora sample_clip
 	$(BUILD)/bin/calmora
 
 test: build

@@ -1,6 +1,9 @@
 #!/usr/bin/env bash
-# Installs what the build, the tests and the program need (or the packages given);
-# quick when all is present.
+# Installs what the build, the tests and the program need; quick when all is present.
+# With no argument or "all", everything; with "program", only what building and running the program takes
+# (`make run`): the compiler, CMake, Qt with its translation tools, ffmpeg, and
+# GoogleTest, which configuring the build looks for. Other arguments are packages of
+# their own to install instead (`make quality` names OpenCV's).
 # dpkg-dev and file: the package's Depends (dpkg-shlibdeps, run by CPack on the
 # program); shared-mime-info: the types the desktop entry offers; man-db: the
 # package test reads the man page; parallel, openssh-server, openssh-client and rsync
@@ -10,11 +13,13 @@
 # lupdate and lrelease for the translations (CMake's Qt6LinguistTools).
 set -euo pipefail
 packages=(g++ cmake ninja-build make qt6-base-dev libgl-dev libgtest-dev libgmock-dev
-          ffmpeg xvfb xauth x11-utils fonts-dejavu-core locales desktop-file-utils shared-mime-info
-          dpkg-dev file man-db parallel openssh-server openssh-client rsync lintian appstream
-          qt6-tools-dev qt6-l10n-tools)
-# Other tools name their own: `install-deps.sh python3-opencv ...` installs those instead.
-[ $# -gt 0 ] && packages=("$@")
+          ffmpeg fonts-dejavu-core qt6-tools-dev qt6-l10n-tools)
+if [ $# -eq 0 ] || [ "$1" = all ]; then
+    packages+=(xvfb xauth x11-utils locales desktop-file-utils shared-mime-info dpkg-dev file
+               man-db parallel openssh-server openssh-client rsync lintian appstream)
+elif [ "$1" != program ]; then
+    packages=("$@")
+fi
 missing=()
 for p in "${packages[@]}"; do
     dpkg-query -W -f='${Status}' "$p" 2>/dev/null | grep 'install ok installed' >/dev/null || missing+=("$p")
@@ -26,6 +31,7 @@ if [ ${#missing[@]} -gt 0 ]; then
     $sudo apt-get update
     DEBIAN_FRONTEND=noninteractive $sudo apt-get install -y "${missing[@]}"
 fi
+[ "${1:-all}" = program ] && exit 0
 # Tests read numbers under a locale whose decimal separator is a comma.
 if ! locale -a 2>/dev/null | grep -i '^de_DE.utf8$' >/dev/null; then
     $sudo localedef -i de_DE -f UTF-8 de_DE.UTF-8

@@ -64,6 +64,7 @@ calm::Environment environment()
     env.config_folder = folders.config;
     env.cache_folder = folders.cache;
     env.runtime_folder = folders.runtime;
+    env.home_folder = folders.home;
     // vid.stab's detection runs on one thread: the analysis uses every core
     // as stretches of the clip at once.
     env.analysis_runs = static_cast<int>(std::max(1u, std::thread::hardware_concurrency()));

@@ -33,6 +33,21 @@
     </message>
 </context>
 <context>
+    <name>calm::CompareWindow</name>
+    <message>
+        <source>Compare - Calmora</source>
+        <translation>Vergleich - Calmora</translation>
+    </message>
+    <message>
+        <source>Before and after</source>
+        <translation>Vorher und nachher</translation>
+    </message>
+    <message>
+        <source>Loop %1 – %2 of %3</source>
+        <translation>Schleife %1 – %2 von %3</translation>
+    </message>
+</context>
+<context>
     <name>calm::Fix</name>
     <message>
         <source>Please load file at first!</source>
@@ -68,6 +83,14 @@
     <message>
         <source>Steadying…</source>
         <translation>Wird stabilisiert…</translation>
+    </message>
+    <message>
+        <source>Before</source>
+        <translation>Vorher</translation>
+    </message>
+    <message>
+        <source>After</source>
+        <translation>Nachher</translation>
     </message>
 </context>
 <context>
@@ -159,6 +182,38 @@
     <message>
         <source>Error</source>
         <translation>Fehler</translation>
+    </message>
+    <message>
+        <source> &amp;View </source>
+        <translation> &amp;Ansicht </translation>
+    </message>
+    <message>
+        <source>&amp;Compare</source>
+        <translation>&amp;Vergleichen</translation>
+    </message>
+    <message>
+        <source>Load a video first: the steady preview shows a part of it steadied</source>
+        <translation>Zuerst ein Video laden: die stabile Vorschau zeigt einen Teil davon stabilisiert</translation>
+    </message>
+    <message>
+        <source>The file has no video to steady</source>
+        <translation>Die Datei enthält kein Video zum Stabilisieren</translation>
+    </message>
+    <message>
+        <source>The clip&apos;s length is unknown, so no part of it can be chosen</source>
+        <translation>Die Länge des Clips ist unbekannt, daher lässt sich kein Teil davon wählen</translation>
+    </message>
+    <message>
+        <source>The clip is shorter than half a second, too short to show it steadied</source>
+        <translation>Der Clip ist kürzer als eine halbe Sekunde, zu kurz, um ihn stabilisiert zu zeigen</translation>
+    </message>
+    <message>
+        <source>Before and after, side by side, around the slider&apos;s time (S)</source>
+        <translation>Vorher und nachher, nebeneinander, um die Zeit des Schiebereglers (S)</translation>
+    </message>
+    <message>
+        <source>Before and after in a window of their own, as large as you like</source>
+        <translation>Vorher und nachher in einem eigenen Fenster, so groß Sie möchten</translation>
     </message>
 </context>
 <context>

@@ -3,11 +3,9 @@
 #include "core/settings/parameter_rules.h"
 #include "core/settings/settings_file.h"
 #include "core/text/numbers.h"
-#include "core/text/path_name.h"
 #include "core/text/trim.h"
 
 #include <algorithm>
-#include <filesystem>
 
 namespace calm {
 
@@ -199,15 +197,6 @@ std::optional<UsageError> settings_error(const Parameters& values, const std::st
                               " is not steady or vidstab"};
     }
     return std::nullopt;
-}
-
-std::string default_target(const std::string& source, const std::string& folder)
-{
-    namespace fs = std::filesystem;
-    const fs::path path = as_path(source);
-    const std::string name = path_text(path.stem()) + "-steady" + path_text(path.extension());
-    const fs::path where = folder.empty() ? path.parent_path() : as_path(folder);
-    return path_text(where / as_path(name));
 }
 
 } // namespace calm

@@ -44,8 +44,4 @@ Parameters with_given(Parameters base, const BatchArguments& arguments);
 std::optional<UsageError> settings_error(const Parameters& values, const std::string& path,
                                          const BatchArguments& arguments);
 
-// "clip.mp4" becomes "<folder>/clip-steady.mp4", the source's own folder
-// when folder is empty; a name without extension gets "-steady" alone.
-std::string default_target(const std::string& source, const std::string& folder);
-
 } // namespace calm

@@ -23,6 +23,7 @@ struct Environment
     std::string config_folder;  // the settings file
     std::string cache_folder;   // what is worth keeping between runs but can be made again
     std::string runtime_folder; // private folders of a running copy and of each job
+    std::string home_folder;    // where a target goes when the source's folder takes none
     Dialogs* dialogs = nullptr;
     std::function<void()> pump;  // handles pending messages, then returns
     ProcessFactory make_process; // empty: a real child process

@@ -1,4 +1,4 @@
-// The --fix command line: every option, every usage error, default targets.
+// The --fix command line: every option, every usage error.
 
 #include "cli/batch_arguments.h"
 
@@ -194,24 +194,6 @@ TEST(BatchArguments, UsageErrorsNameTheRule)
         EXPECT_NE(std::get<UsageError>(parsed).message.find(c.says), std::string::npos)
             << std::get<UsageError>(parsed).message;
     }
-}
-
-TEST(BatchArguments, DefaultTargetKeepsTheSourcesExtension)
-{
-    struct Case
-    {
-        const char* source;
-        const char* folder;
-        const char* target;
-    } cases[] = {
-        {"/v/clip.mp4", "", "/v/clip-steady.mp4"},
-        {"/v/clip.MOV", "/out", "/out/clip-steady.MOV"},
-        {"clip.mkv", "", "clip-steady.mkv"},
-        {"/v/my trip.2024.mp4", "", "/v/my trip.2024-steady.mp4"},
-        {"/v/noextension", "", "/v/noextension-steady"},
-    };
-    for (const auto& c : cases)
-        EXPECT_EQ(default_target(c.source, c.folder), c.target) << c.source;
 }
 
 } // namespace

@@ -921,7 +921,8 @@ TEST(Fix, PreparesTheSaveDialogAtEveryPress)
     rig.fix(std::nullopt);
     ASSERT_EQ(rig.fake.dialogs.save_seen.size(), 2u);
     for (const auto& seen : rig.fake.dialogs.save_seen) {
-        EXPECT_EQ(seen.file_name, "");
+        EXPECT_EQ(seen.file_name, (rig.clips / "shaky clip-steady.mp4").string())
+            << "the last target gives way to the suggestion";
         EXPECT_EQ(seen.filter_index, 0);
         EXPECT_EQ(seen.default_ext, "mp4");
         EXPECT_EQ(seen.filter.substr(0, 24), "*.MP4|*.mp4|*.AVI|*.avi|");

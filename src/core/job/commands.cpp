@@ -82,7 +82,8 @@ std::vector<CommandLine> cover_commands(const std::string& program, const MediaI
     if (covers.empty())
         return lines;
     const std::string everything = " -map 0 -map -0:d";
-    const std::string as_it_is = " -c copy -map_metadata 0 -map_chapters 0";
+    const std::string as_it_is =
+        std::string(" -c copy -map_metadata 0 -map_chapters 0") + keep_dispositions;
     if (ascii_upper(extension_of(output)) != ".MKV") {
         // The transformed file holds one video, so the covers follow it as
         // the output's videos 1, 2, ...

@@ -64,11 +64,17 @@ bool StabilizationJob::analyse()
                             : std::nullopt;
     const double cost = cache_ ? cache_->transform_cost() : default_transform_cost;
     reused_ = key && cache_->fetch(*key, trf);
-    time_left_ = std::make_unique<TimeLeft>(duration_, !reused_, cost);
+    const auto& streams = request_.media.streams.streams;
+    const bool sound = std::any_of(streams.begin(), streams.end(), [](const MediaStream& s) {
+        return s.kind == StreamKind::audio;
+    });
+    time_left_ = std::make_unique<TimeLeft>(duration_, !reused_, cost,
+                                            sound ? transform_lead_with_sound : 0.0);
     if (reused_)
         return true;
 
     const auto started = elapsed();
+    time_left_->pass_started(Pass::analysis, started);
     auto show_step = [this](const ProgressStep& step) { show(step); };
     const SplitResult split = analyse_in_stretches(
         {env_, converter_, request_.media, request_.parameters,
@@ -88,6 +94,7 @@ bool StabilizationJob::analyse()
         analysis_progressed_ = analysis.progressed();
     }
     analysis_seconds_ = elapsed() - started;
+    time_left_->pass_ended(Pass::analysis, elapsed());
     // Only an analysis that ended well is kept; one that showed no progress
     // may not have read the clip at all.
     if (key && analysis_progressed_)
@@ -113,6 +120,7 @@ bool StabilizationJob::transform()
         calm::Pass::transform, duration_, cancel_, [this](const ProgressStep& step) { show(step); },
         {source, output.path()}, request_.transform_niceness);
     const auto started = elapsed();
+    time_left_->pass_started(Pass::transform, started);
     if (!run_converter(
             transform,
             transform_command(converter_, request_.media, output.path(), request_.parameters),

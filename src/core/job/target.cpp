@@ -27,6 +27,14 @@ SaveTypes save_types(std::string_view source)
     return types;
 }
 
+std::string default_target(const std::string& source, const std::string& folder)
+{
+    const fs::path path = as_path(source);
+    const std::string name = path_text(path.stem()) + "-steady" + path_text(path.extension());
+    const fs::path where = folder.empty() ? path.parent_path() : as_path(folder);
+    return path_text(where / as_path(name));
+}
+
 bool same_file(const std::string& a, const std::string& b)
 {
     if (a == b)

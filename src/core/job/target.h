@@ -20,6 +20,10 @@ struct SaveTypes
 
 SaveTypes save_types(std::string_view source);
 
+// "clip.mp4" becomes "<folder>/clip-steady.mp4", the source's own folder
+// when folder is empty; a name without extension gets "-steady" alone.
+std::string default_target(const std::string& source, const std::string& folder);
+
 // Equal texts, or two names of one file (same device and inode): a link,
 // a relative form. Names of files that do not exist only match as texts.
 bool same_file(const std::string& a, const std::string& b);

@@ -256,7 +256,7 @@ std::string transform_stream_options(const MediaInfo& media, const std::string& 
         ++out_index;
     }
 
-    std::string options = maps + " -map_metadata 0";
+    std::string options = maps + " -map_metadata 0" + keep_dispositions;
     if (quicktime(container) && needs_keys_atom(media.streams))
         options += " -movflags use_metadata_tags";
     options += codecs;

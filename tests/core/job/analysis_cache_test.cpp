@@ -1,4 +1,5 @@
 #include "core/job/analysis_cache.h"
+#include "core/job/time_left.h"
 
 #include "test_system.h"
 
@@ -395,7 +396,7 @@ TEST_F(AnalysisCacheTest, KeepingThatFailsKeepsNothingAndNeverThrows)
         EXPECT_NO_THROW(cache.keep(sample_key(), transforms("t")));
         EXPECT_FALSE(cache.fetch(sample_key(), destination()));
         EXPECT_NO_THROW(cache.record_transform_cost(2));
-        EXPECT_EQ(cache.transform_cost(), 3);
+        EXPECT_EQ(cache.transform_cost(), default_transform_cost);
     }
     {
         AnalysisCache off("");
@@ -416,7 +417,7 @@ TEST_F(AnalysisCacheTest, FolderItMakesIsTheUsersOwn)
 TEST_F(AnalysisCacheTest, TransformCostIsKeptBesideTheEntries)
 {
     AnalysisCache cache(cache_folder());
-    EXPECT_EQ(cache.transform_cost(), 3) << "nothing measured yet";
+    EXPECT_EQ(cache.transform_cost(), default_transform_cost) << "nothing measured yet";
     cache.record_transform_cost(2.5);
     EXPECT_EQ(AnalysisCache(cache_folder()).transform_cost(), 2.5) << "read by the next run";
 
@@ -434,11 +435,11 @@ TEST_F(AnalysisCacheTest, TransformCostIsKeptBesideTheEntries)
         const char* text;
         double cost;
     };
+    const double none = default_transform_cost;
     const Case cases[] = {
-        {"4.25\n", 4.25}, {"  1.5  \r\n", 1.5}, {"", 3},    {"abc", 3},
-        {"2.5x", 3},      {"2,5", 3},           {"0", 3},   {"-3", 3},
-        {"nan", 3},       {"inf", 3},           {"1e9", 3}, {"\n", 3},
-        {"1e1", 10},      {"2.5 3", 3},
+        {"4.25\n", 4.25}, {"  1.5  \r\n", 1.5}, {"", none},   {"abc", none},   {"2.5x", none},
+        {"2,5", none},    {"0", none},          {"-3", none}, {"nan", none},   {"inf", none},
+        {"1e9", none},    {"\n", none},         {"1e1", 10},  {"2.5 3", none},
     };
     for (const auto& c : cases) {
         std::ofstream(root_ / "cache/transform-cost", std::ios::trunc) << c.text;

@@ -413,7 +413,8 @@ TEST(Commands, WhatTheTargetKeepsStandsBetweenTheSourceAndThePassOptions)
         std::string text;
     };
     const std::string phone_streams =
-        " -map 0:0 -map 0:1 -map 0:2 -map_metadata 0 -movflags use_metadata_tags -c:v libx265 "
+        " -map 0:0 -map 0:1 -map 0:2 -map_metadata 0 -disposition:0 -attached_pic -movflags "
+        "use_metadata_tags -c:v libx265 "
         "-tag:v hvc1 -pix_fmt yuv420p10le -color_primaries bt2020 -color_trc arib-std-b67 "
         "-colorspace bt2020nc -color_range tv";
     const Case cases[] = {
@@ -422,7 +423,8 @@ TEST(Commands, WhatTheTargetKeepsStandsBetweenTheSourceAndThePassOptions)
          prog + " -i \"/v/p.mov\"" + phone_streams + " -c:a copy  -b:v 4500k -q:v 0 -y -vf " +
              "format=yuv420p," + transform + " \"/o/p.mov\""},
         {"another type: the same places", "subtitled", "/v/s.mkv", "yuv420p", "/o/s.mp4",
-         prog + " -i \"/v/s.mkv\" -map 0:0 -map 0:1 -map 0:2 -map 0:3 -map_metadata 0 -c:1 copy " +
+         prog + " -i \"/v/s.mkv\" -map 0:0 -map 0:1 -map 0:2 -map 0:3 -map_metadata 0 " +
+             "-disposition:0 -attached_pic -c:1 copy " +
              "-c:2 copy -c:3 mov_text -c:v libx264 -q:a 0 -q:v 0 -y -vf " + transform +
              " \"/o/s.mp4\""},
     };
@@ -468,7 +470,8 @@ TEST(Commands, TheCoverStepCopiesTheTransformedFileAndTheSourcesCovers)
     const std::string font = "  Stream #0:3: Attachment: ttf\n";
     const std::string tmp = "/o/.calm-0badf00d";
     const std::string job = "/run/calmora-job-x/";
-    const std::string kept = " -map 0 -map -0:d -c copy -map_metadata 0 -map_chapters 0";
+    const std::string kept =
+        " -map 0 -map -0:d -c copy -map_metadata 0 -map_chapters 0 -disposition:0 -attached_pic";
     auto copied_out = [&](const std::string& stream, const std::string& picture) {
         return prog + " -i \"/v/c.mkv\" -map 0:" + stream + " -c copy -f image2 -update 1 -y \"" +
                job + picture + "\"";
@@ -478,14 +481,14 @@ TEST(Commands, TheCoverStepCopiesTheTransformedFileAndTheSourcesCovers)
          cover + video,
          "/o/.calm-5eed1e55.mp4",
          {prog + " -i \"" + tmp + ".mp4\" -i \"/v/c.mkv\" -map 0 -map -0:d -map 1:0 -c copy " +
-          "-map_metadata 0 -map_chapters 0 -disposition:v:1 attached_pic -y " +
-          "\"/o/.calm-5eed1e55.mp4\""}},
+          "-map_metadata 0 -map_chapters 0 -disposition:0 -attached_pic -disposition:v:1 " +
+          "attached_pic -y " + "\"/o/.calm-5eed1e55.mp4\""}},
         {"two covers, each marked as one",
          video + cover + jpeg,
          "/o/b.m4v",
          {prog + " -i \"" + tmp + ".m4v\" -i \"/v/c.mkv\" -map 0 -map -0:d -map 1:0 -map 1:2 " +
-          "-c copy -map_metadata 0 -map_chapters 0 -disposition:v:1 attached_pic " +
-          "-disposition:v:2 attached_pic -y \"/o/b.m4v\""}},
+          "-c copy -map_metadata 0 -map_chapters 0 -disposition:0 -attached_pic " +
+          "-disposition:v:1 attached_pic " + "-disposition:v:2 attached_pic -y \"/o/b.m4v\""}},
         {"MKV: each picture copied out, then attached with its type",
          video + cover + jpeg,
          "/o/b.mkv",

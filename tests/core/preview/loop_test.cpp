@@ -58,19 +58,21 @@ TEST(SteadyLoopPlan, OnlyALoadedVideoOfHalfASecondOrMoreCanLoop)
     {
         const char* shows;
         MediaInfo media;
-        bool possible;
+        NoLoop why;
     } cases[] = {
-        {"a clip", clip("320", "240"), true},
-        {"half a second", clip("320", "240", "00:00:00.50"), true},
-        {"nothing loaded", none, false},
-        {"too short", clip("320", "240", "00:00:00.40"), false},
-        {"no frame size", clip("", "", "00:00:10.00"), false},
-        {"a zero frame size", clip("0", "240"), false},
-        {"only pictures", pictures, false},
-        {"a duration that is no time", clip("320", "240", "N/A"), false},
+        {"a clip", clip("320", "240"), NoLoop::none},
+        {"half a second", clip("320", "240", "00:00:00.50"), NoLoop::none},
+        {"nothing loaded", none, NoLoop::nothing_loaded},
+        {"too short", clip("320", "240", "00:00:00.40"), NoLoop::too_short},
+        {"no frame size", clip("", "", "00:00:10.00"), NoLoop::no_video},
+        {"a zero frame size", clip("0", "240"), NoLoop::no_video},
+        {"only pictures", pictures, NoLoop::no_video},
+        {"a duration that is no time", clip("320", "240", "N/A"), NoLoop::no_duration},
     };
-    for (const auto& c : cases)
-        EXPECT_EQ(loop_possible(c.media), c.possible) << c.shows;
+    for (const auto& c : cases) {
+        EXPECT_EQ(why_no_loop(c.media), c.why) << c.shows;
+        EXPECT_EQ(loop_possible(c.media), c.why == NoLoop::none) << c.shows;
+    }
 }
 
 TEST(SteadyLoopPlan, FramesFitTheirHalfInEvenSizesWithinTheBudget)
@@ -95,6 +97,12 @@ TEST(SteadyLoopPlan, FramesFitTheirHalfInEvenSizesWithinTheBudget)
         {"a small budget shrinks the frames", clip("1920", "1080"), 426, 286, 16u << 20, 202, 114},
         {"a very wide clip keeps vid.stab's smallest side", clip("4000", "100"), 213, 143,
          loop_memory_budget, 212, 32},
+        {"half a full-screen window, within the large budget", clip("1920", "1080"), 955, 1000,
+         large_loop_memory_budget, 954, 536},
+        {"a 4K clip in a large half, shrunk to the large budget", clip("3840", "2160"), 1900, 1000,
+         large_loop_memory_budget, 994, 558},
+        {"never larger than the clip's own frames", clip("320", "240"), 955, 1000,
+         large_loop_memory_budget, 320, 240},
     };
     for (const auto& c : cases) {
         const LoopSize s = loop_size(c.media, c.box_width, c.box_height, c.budget);
