@@ -1,6 +1,7 @@
 #include "media_streams.h"
 
 #include "core/text/lines.h"
+#include "core/text/numbers.h"
 #include "core/text/trim.h"
 
 #include <cctype>
@@ -92,6 +93,44 @@ void read_pixel_field(std::string_view field, MediaStream& stream)
     }
 }
 
+// ", 320x240 [SAR 1:1 DAR 4:3], 228 kb/s, 25 fps, 25 tbr": the first field
+// that starts with a size, and the field of the frame rate.
+void read_size_and_rate(const std::vector<std::string_view>& fields, MediaStream& stream)
+{
+    auto whole = [](std::string_view text) -> int {
+        if (text.empty() || text.size() > 6 ||
+            text.find_first_not_of("0123456789") != std::string_view::npos)
+            return 0;
+        return std::stoi(std::string(text));
+    };
+    for (std::size_t i = 1; i < fields.size(); ++i) {
+        const std::string_view field = fields[i];
+        const std::string_view first = field.substr(0, field.find(' '));
+        if (const auto x = first.find('x'); stream.width == 0 && x != npos) {
+            const int w = whole(first.substr(0, x));
+            const int h = whole(first.substr(x + 1));
+            if (w > 0 && h > 0) {
+                stream.width = w;
+                stream.height = h;
+            }
+        }
+        if (field.ends_with(" fps") && stream.frame_rate == 0) {
+            std::string number(field.substr(0, field.size() - 4));
+            double scale = 1;
+            if (!number.empty() && number.back() == 'k') {
+                number.pop_back();
+                scale = 1000;
+            }
+            try {
+                const auto rate = read_float(number);
+                if (rate > 0)
+                    stream.frame_rate = static_cast<double>(rate) * scale;
+            } catch (const ConversionError&) {
+            }
+        }
+    }
+}
+
 // "Stream #0:1[0x2](eng): Audio: aac (LC) (mp4a / 0x6134706D), 44100 Hz, ..."
 bool read_stream_line(std::string_view head, MediaStream& stream)
 {
@@ -124,6 +163,7 @@ bool read_stream_line(std::string_view head, MediaStream& stream)
         const auto fields = top_level_fields(description);
         if (fields.size() > 1)
             read_pixel_field(fields[1], stream);
+        read_size_and_rate(fields, stream);
     }
     return true;
 }
