@@ -486,8 +486,10 @@ TEST_F(MainWindowTest, BorderAndTripodSettingsReachBothPassesAndAreWrittenBack)
 {
     const std::string progress =
         "out frame=   10 fps=0.0 q=-0.0 size=N/A time=00:00:05.00 bitrate=N/A speed=2x\\r\n";
-    fake.script("on -ss\nbmp\nexit 0\non vidstabdetect\n" + progress +
-                "touch calm.trf\nexit 0\non vidstabtransform\n" + progress +
+    fake.script(test::copy_check_rule(10, "1920x1080", "00:01:10.52",
+                                      "  Stream #0:1: Audio: aac, 48000 Hz, stereo\\n") +
+                "on -ss\nbmp\nexit 0\non vidstabdetect\n" + progress + "write calm.trf " +
+                test::whole_transforms(10) + "\nexit 0\non vidstabtransform\n" + progress +
                 "touch-last\nexit 0\n" + video());
     test::write_file(fake.program_folder() + "calmview.ini",
                      "[options]\nsmoothing=20\nzoom=-5\noptzoom=2\ncrop=black\ntripod=1\n");

@@ -1,9 +1,12 @@
 #include "stabilization_job.h"
 
 #include "analysis_cache.h"
+#include "analysis_check.h"
 #include "commands.h"
+#include "copy_check.h"
 #include "core/converter/runner.h"
 #include "core/media/timecode.h"
+#include "core/text/path_name.h"
 #include "job_folder.h"
 #include "pass_use.h"
 #include "split_analysis.h"
@@ -62,7 +65,7 @@ bool StabilizationJob::analyse()
                                            analysis_stream_option(request_.media))
                             : std::nullopt;
     const double cost = cache_ ? cache_->transform_cost() : default_transform_cost;
-    reused_ = key && cache_->fetch(*key, trf);
+    reused_ = key && reuse_kept(*key, trf);
     time_left_ = std::make_unique<TimeLeft>(duration_, !reused_, cost);
     if (reused_)
         return true;
@@ -77,6 +80,8 @@ bool StabilizationJob::analyse()
     if (split.outcome == SplitOutcome::failed || cancel_)
         return false;
     analysis_progressed_ = split.progressed;
+    // The frames the decoder showed: the listing's, or the one run's closing report.
+    std::optional<long long> counted = split.frames;
     if (split.outcome == SplitOutcome::single_run) {
         PassUse analysis(calm::Pass::analysis, duration_, cancel_, show_step, {source});
         if (!run_converter(analysis,
@@ -85,13 +90,39 @@ bool StabilizationJob::analyse()
             cancel_)
             return false;
         analysis_progressed_ = analysis.progressed();
+        counted = analysis.frames();
     }
     analysis_seconds_ = elapsed() - started;
-    // Only an analysis that ended well is kept; one that showed no progress
-    // may not have read the clip at all.
-    if (key && analysis_progressed_)
-        cache_->keep(*key, trf);
+    // Neither used nor kept unless whole.
+    std::string why;
+    const auto frames = checked_analysis(trf, counted, why);
+    if (!frames) {
+        code_ = "The analysis failed: " + why;
+        return false;
+    }
+    source_frames_ = *frames;
+    // Only an analysis that ended well and was counted is kept; one that
+    // showed no progress may not have read the clip at all.
+    if (key && analysis_progressed_ && counted)
+        cache_->keep(*key, trf, *frames);
     return true;
+}
+
+bool StabilizationJob::reuse_kept(const AnalysisKey& key, const std::string& trf)
+{
+    const auto frames = cache_->fetch(key, trf);
+    if (!frames)
+        return false;
+    std::string why;
+    if (checked_analysis(trf, *frames, why)) {
+        source_frames_ = *frames;
+        return true;
+    }
+    // A kept analysis that is not whole is run again, and kept anew.
+    cache_->forget(key);
+    std::error_code ec;
+    std::filesystem::remove(as_path(trf), ec);
+    return false;
 }
 
 bool StabilizationJob::transform()
@@ -101,7 +132,9 @@ bool StabilizationJob::transform()
     // The converter writes beside the target; the target itself is only
     // touched by the final rename.
     TemporaryOutput output(request_.target);
-    if (!output.create(code_) || !folder_->record_output(output.path(), code_))
+    if (!output.create(code_, [this](const std::string& path, std::string& reason) {
+            return folder_->record_output(path, reason);
+        }))
         return false;
     const std::string& source = request_.media.filename;
     PassUse transform(
@@ -124,6 +157,12 @@ bool StabilizationJob::transform()
     if (!kept_covers(request_.media, request_.target).empty() && !add_covers(output, covered))
         return false;
     TemporaryOutput& finished = covered.path().empty() ? output : covered;
+    // Whatever the converters said, only a copy that holds what was planned is kept.
+    if (!check_copy({env_, converter_, folder_->path(), cancel_, request_.transform_niceness},
+                    planned_copy(request_.media, request_.target, source_frames_), finished.path(),
+                    code_) ||
+        cancel_)
+        return false;
     if (!finished.commit(code_, request_.replace)) {
         target_appeared_ = finished.target_appeared();
         return false;
@@ -134,8 +173,9 @@ bool StabilizationJob::transform()
 
 bool StabilizationJob::add_covers(const TemporaryOutput& transformed, TemporaryOutput& covered)
 {
-    if (!covered.create(code_) ||
-        !folder_->record_output(covered.path(), code_, transformed.path()))
+    if (!covered.create(code_, [&](const std::string& path, std::string& reason) {
+            return folder_->record_output(path, reason, transformed.path());
+        }))
         return false;
     // Quick copies: the gauge stays where the transform left it.
     PassUse step(
