@@ -714,6 +714,18 @@ TEST(Job, NamesOutsideAsciiReachEveryFolderWhole)
     EXPECT_TRUE(child_processes().empty());
 }
 
+// Writes a kept transforms file's size into its entry's key file, as the
+// cache recorded it when it kept the file.
+void record_kept_size(const fs::path& kept, std::uintmax_t size)
+{
+    const std::string name = kept.filename().string();
+    const fs::path key_file = kept.parent_path() / (name.substr(0, 16) + ".key");
+    const std::string text = test::read_file(key_file);
+    const auto at = text.find("\nsize ") + 6;
+    const auto end = text.find('\n', at);
+    test::write_file(key_file, text.substr(0, at) + std::to_string(size) + text.substr(end));
+}
+
 TEST(Job, ADamagedKeptAnalysisIsRunAgain)
 {
     const struct
@@ -725,6 +737,13 @@ TEST(Job, ADamagedKeptAnalysisIsRunAgain)
         {"emptied", [](const fs::path& p) { fs::resize_file(p, 0); }},
         {"grown", [](const fs::path& p) { std::ofstream(p, std::ios::app) << "more"; }},
         {"gone", [](const fs::path& p) { fs::remove(p); }},
+        // As a full disk left it when it was kept, its size recorded as it was.
+        {"cut off in the middle of a line when it was kept",
+         [](const fs::path& p) {
+             const auto cut = test::read_file(p).size() - 5;
+             fs::resize_file(p, cut);
+             record_kept_size(p, cut);
+         }},
     };
     for (const auto& c : cases) {
         Rig rig;
@@ -763,6 +782,7 @@ TEST(Job, AnAnalysisThatDidNotEndWellIsNotKept)
         std::string analysis;
         bool cancel;
         int successes;
+        std::string says = {}; // the reason shown, where it is checked
     } cases[] = {
         {"an error status", started + "exit 1\n", false, 0},
         {"a failure text", started + "out x.mp4: No such file or directory\\n\nexit 0\n", false, 0},
@@ -770,6 +790,16 @@ TEST(Job, AnAnalysisThatDidNotEndWellIsNotKept)
         {"cancelled", started + "hang\n", true, 0},
         {"no progress shown, though the transform pass saved the job",
          "write calm.trf " + motions + "\nexit 0\n", false, 1},
+        {"cut off in the middle of a line, as on a full disk",
+         progress_line("00:00:10.00") + "write calm.trf " + motions.substr(0, motions.size() - 9) +
+             "\nexit 0\n",
+         false, 0,
+         "The analysis failed: the analysis file is cut off or damaged (a full disk loses its "
+         "end this way)"},
+        {"a frame short of the clip's",
+         progress_line("00:00:10.00") + whole_analysis(9) + "exit 0\n", false, 0,
+         "The analysis failed: the analysis file holds 9 frames of the clip's 10 (a full disk "
+         "loses its end this way)"},
     };
     for (const auto& c : cases) {
         Rig rig;
@@ -778,6 +808,11 @@ TEST(Job, AnAnalysisThatDidNotEndWellIsNotKept)
             rig.cancel_when([&] { return rig.label().rfind("Analyze", 0) == 0; });
         rig.fix(rig.target());
         EXPECT_EQ(rig.successes, c.successes) << c.shows;
+        if (!c.says.empty()) {
+            EXPECT_EQ(rig.fake.dialogs.message_texts(),
+                      std::vector<std::string>{rig.failure_box(c.says)});
+            EXPECT_EQ(passes_run(rig), std::vector<std::string>{"analysis"}) << "no transform";
+        }
         EXPECT_EQ(rig.cancel_flag.load(), c.cancel) << c.shows;
         EXPECT_TRUE(kept_transforms(rig).empty()) << c.shows;
 

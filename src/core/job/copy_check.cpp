@@ -81,20 +81,27 @@ std::string tracks_text(const std::vector<PlannedTrack>& tracks)
     return text.empty() ? "none" : text;
 }
 
-// The copy's tracks as a plan would name them; its data tracks (a time
-// code the container writes of its own) are no track of the plan's.
-std::vector<PlannedTrack> copy_tracks(const MediaInfo& copy, const std::vector<PlannedTrack>& plan)
+// The copy's tracks, its data tracks left out: a time code a container
+// writes of its own is no track of the plan's.
+std::vector<PlannedTrack> copy_tracks(const MediaInfo& copy)
 {
     std::vector<PlannedTrack> tracks;
-    for (const auto& s : copy.streams.streams) {
-        if (s.kind == StreamKind::data)
-            continue;
-        const std::size_t i = tracks.size();
-        // A language only where the plan names one: the others may show any.
-        const bool named = i < plan.size() && !plan[i].language.empty();
-        tracks.push_back({s.kind, named ? s.language : std::string(), s.picture});
-    }
+    for (const auto& s : copy.streams.streams)
+        if (s.kind != StreamKind::data)
+            tracks.push_back({s.kind, s.language == "und" ? std::string() : s.language, s.picture});
     return tracks;
+}
+
+// Kinds and covers alike, in order; a language where the plan names one.
+bool as_planned(const std::vector<PlannedTrack>& tracks, const std::vector<PlannedTrack>& plan)
+{
+    if (tracks.size() != plan.size())
+        return false;
+    for (std::size_t i = 0; i < plan.size(); ++i)
+        if (tracks[i].kind != plan[i].kind || tracks[i].picture != plan[i].picture ||
+            (!plan[i].language.empty() && tracks[i].language != plan[i].language))
+            return false;
+    return true;
 }
 
 std::string seconds_text(double seconds)
@@ -176,8 +183,8 @@ std::string copy_differences(const PlannedCopy& plan, const MediaInfo& copy,
 {
     std::vector<std::string> found;
     if (plan.tracks) {
-        const auto tracks = copy_tracks(copy, *plan.tracks);
-        if (tracks != *plan.tracks)
+        const auto tracks = copy_tracks(copy);
+        if (!as_planned(tracks, *plan.tracks))
             found.push_back("it holds the tracks " + tracks_text(tracks) + " where " +
                             tracks_text(*plan.tracks) + " were planned");
     }
