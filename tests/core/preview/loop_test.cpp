@@ -1,3 +1,4 @@
+#include "core/converter/runner.h"
 #include "core/media/media_streams.h"
 #include "core/preview/loop_commands.h"
 #include "core/preview/loop_plan.h"
@@ -305,6 +306,41 @@ TEST(SteadyLoopMaking, AFailedRunGivesTheConvertersReasonAndLeavesNoFiles)
         std::string code;
         EXPECT_FALSE(make_steady_loop(request, fake.env, cancel, loop, code)) << c.shows;
         EXPECT_NE(code.find(c.code), std::string::npos) << c.shows << ": " << code;
+        EXPECT_TRUE(test::file_names_in(folder).empty()) << c.shows;
+    }
+}
+
+// A slow decode (4K, a slow disk) takes longer than the answer limit but
+// writes its progress all along; a converter that stays silent is ended.
+TEST(SteadyLoopMaking, AConverterIsBoundedByItsSilenceNotByItsTime)
+{
+    test::FakeConverter fake;
+    fake.env.answer_limit_ms = 1000;
+    const fs::path folder = fake.root() / "view";
+    const LoopRequest request = small_request(folder);
+    std::string talking = "on vidstabdetect\n";
+    for (int i = 0; i < 30; ++i)
+        talking += "out frame=    0 fps=0.0 q=0.0 size=0kB time=00:00:00.00 bitrate=N/A\\r\n"
+                   "sleep 50\n";
+    const struct
+    {
+        const char* shows;
+        std::string script;
+        std::string code;
+    } cases[] = {
+        {"1.5 s of progress lines: it runs to its end",
+         talking + "touch before.yuv\nexit 0\non vidstabtransform\ntouch after.yuv\nexit 0\n",
+         "the converter made no frames of the loop"},
+        {"silent for longer than the limit", "on vidstabdetect\nhang\n", silence_reason(1000)},
+    };
+    for (const auto& c : cases) {
+        fake.script(c.script);
+        std::atomic<bool> cancel{false};
+        SteadyLoop loop;
+        std::string code;
+        EXPECT_FALSE(make_steady_loop(request, fake.env, cancel, loop, code)) << c.shows;
+        EXPECT_EQ(code, c.code) << c.shows;
+        EXPECT_TRUE(test::child_processes().empty()) << c.shows;
         EXPECT_TRUE(test::file_names_in(folder).empty()) << c.shows;
     }
 }
