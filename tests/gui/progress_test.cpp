@@ -591,8 +591,8 @@ std::vector<std::string> passes_run(const Rig& rig)
             joined += a + " ";
         passes.push_back(joined.find("vidstabdetect=") != std::string::npos      ? "analysis"
                          : joined.find("vidstabtransform=") != std::string::npos ? "transform"
-                         : joined.find("-map_metadata -1") != std::string::npos  ? "check"
-                                                                                 : joined);
+                         : joined.find("-map_metadata -1 -c copy") != std::string::npos ? "check"
+                                                                                        : joined);
     }
     return passes;
 }

@@ -51,7 +51,8 @@ std::string copy_check_rule(int frames, const std::string& size, const std::stri
                             const std::string& streams)
 {
     const std::string count = std::to_string(frames);
-    return "on -map_metadata\\x20-1\nout Input #0, mov,mp4,m4a,3gp,3g2,mj2, from 'copy.mp4':\\n"
+    return "on -map_metadata\\x20-1\\x20-c\\x20copy\nout Input #0, mov,mp4,m4a,3gp,3g2,mj2, from "
+           "'copy.mp4':\\n"
            "  Duration: " +
            duration +
            ", start: 0.000000, bitrate: 100 kb/s\\n  Stream #0:0: Video: h264, yuv420p, " + size +

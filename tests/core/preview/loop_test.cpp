@@ -139,9 +139,26 @@ TEST(SteadyLoopCommands, BothRunsUseTheJobsFiltersOnFramesOfOneSize)
         {"the defaults",
          clip("1920", "1080"),
          Parameters{},
-         {prog, "-ss", "00:00:03.00", "-t", "00:00:04.00", "-i", "/v/my clip.mp4", "-an", "-sn",
-          "-dn", "-frames:v", "1000", "-y", "-vf", "scale=212:118,format=yuv420p," + detect, "-f",
-          "rawvideo", "/run/f/before.yuv"},
+         {prog,
+          "-ss",
+          "00:00:03.00",
+          "-t",
+          "00:00:04.00",
+          "-i",
+          "/v/my clip.mp4",
+          "-an",
+          "-sn",
+          "-dn",
+          "-map_metadata",
+          "-1",
+          "-frames:v",
+          "1000",
+          "-y",
+          "-vf",
+          "scale=212:118,format=yuv420p," + detect,
+          "-f",
+          "rawvideo",
+          "/run/f/before.yuv"},
          {prog, "-f", "rawvideo", "-pix_fmt", "yuv420p", "-video_size", "212x118", "-i",
           "/run/f/before.yuv", "-y", "-vf", transform, "-pix_fmt", "yuv420p", "-f", "rawvideo",
           "/run/f/after.yuv"}},
@@ -160,6 +177,8 @@ TEST(SteadyLoopCommands, BothRunsUseTheJobsFiltersOnFramesOfOneSize)
           "-an",
           "-sn",
           "-dn",
+          "-map_metadata",
+          "-1",
           "-frames:v",
           "1000",
           "-y",
@@ -174,12 +193,28 @@ TEST(SteadyLoopCommands, BothRunsUseTheJobsFiltersOnFramesOfOneSize)
         {"the even crop, planar frames, borders and tripod as the job's",
          odd_packed,
          tripod,
-         {prog, "-ss", "00:00:03.00", "-t", "00:00:04.00", "-i", "/v/my clip.mp4", "-an", "-sn",
-          "-dn", "-frames:v", "1000", "-y", "-vf",
+         {prog,
+          "-ss",
+          "00:00:03.00",
+          "-t",
+          "00:00:04.00",
+          "-i",
+          "/v/my clip.mp4",
+          "-an",
+          "-sn",
+          "-dn",
+          "-map_metadata",
+          "-1",
+          "-frames:v",
+          "1000",
+          "-y",
+          "-vf",
           "crop=trunc(iw/2)*2:trunc(ih/2)*2,format=yuv420p,scale=212:118,format=yuv420p,"
           "vidstabdetect=shakiness=5:accuracy=15:stepsize=6:mincontrast=0.3:tripod=1:"
           "result=calm.trf",
-          "-f", "rawvideo", "/run/f/before.yuv"},
+          "-f",
+          "rawvideo",
+          "/run/f/before.yuv"},
          {prog, "-f", "rawvideo", "-pix_fmt", "yuv420p", "-video_size", "212x118", "-i",
           "/run/f/before.yuv", "-y", "-vf",
           "vidstabtransform=input=calm.trf:smoothing=10:zoom=5:crop=black:tripod=1,"
@@ -214,6 +249,10 @@ TEST(SteadyLoopCommands, TheRateIsTheOutputStreamsNotTheInputs)
         "[SAR 1:1 DAR 106:59], q=2-31, 9246 kb/s, 29.97 fps, 29.97 tbn\n";
     EXPECT_DOUBLE_EQ(output_frame_rate(input + output), 29.97);
     EXPECT_DOUBLE_EQ(output_frame_rate(input), 0);
+    // A tag's key with line breaks prints an output of its own among the input's lines.
+    const std::string forged = "    Metadata:\n      note\nOutput #0, rawvideo, to 'x':\n"
+                               "  Stream #0:0: Video: rawvideo, yuv420p, 9x9, 1000 fps: 1\n";
+    EXPECT_DOUBLE_EQ(output_frame_rate(input + forged + output), 29.97);
     EXPECT_DOUBLE_EQ(output_frame_rate("Output #0, rawvideo, to 'x':\n  Stream #0:0: Video: "
                                        "rawvideo, yuv420p, 212x118, q=2-31\n"),
                      0);
