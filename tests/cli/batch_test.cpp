@@ -348,39 +348,44 @@ TEST(Batch, ThePipelinedTransformGivesWayToTheAnalysisBesideIt)
     EXPECT_EQ(seen["vidstabtransform"], std::set<int>{std::min(19, own + 10)});
 }
 
+// Where the split gains: a large clip's analysis runs in stretches at once,
+// a small one's in one run.
 TEST(Batch, EachAnalysisRunsInStretchesAtOnceBesideTheTransform)
 {
     if (std::thread::hardware_concurrency() < 2)
         GTEST_SKIP() << "one core: the analysis runs once";
     Sandbox box;
-    test::ClipSpec shape = small_clip();
-    shape.seconds = 5;
-    for (const char* name : {"a.mp4", "b.mp4"})
-        ASSERT_TRUE(test::make_shaky_clip(box.clips() / name, shape));
-    const pid_t pid = box.start({"-j", "2", "a.mp4", "b.mp4"}, box.root / "stderr.txt");
-    // The most analysis converters seen at once, and whether one began past the clip's start.
-    std::size_t together = 0;
-    bool seeking = false;
+    ASSERT_TRUE(copy_of_large_clip(box.clips() / "large.mp4"));
+    ASSERT_TRUE(test::make_shaky_clip(box.clips() / "small.mp4", small_clip()));
+    const pid_t pid = box.start({"-j", "2", "large.mp4", "small.mp4"}, box.root / "stderr.txt");
+    // Of each clip the most analysis converters seen at once, and whether
+    // one began past the clip's start.
+    std::map<std::string, std::size_t> together;
+    std::set<std::string> seeking;
     int st = 0;
     while (::waitpid(pid, &st, WNOHANG) == 0) {
-        std::size_t analyses = 0;
+        std::map<std::string, std::size_t> analyses;
         for (const auto& c : box.converters()) {
             if (c.command.find("vidstabdetect") == std::string::npos)
                 continue;
-            ++analyses;
-            seeking = seeking || c.command.find("-ss") != std::string::npos;
+            const std::string clip =
+                c.command.find("large.mp4") != std::string::npos ? "large" : "small";
+            ++analyses[clip];
+            if (c.command.find("-ss") != std::string::npos)
+                seeking.insert(clip);
         }
-        together = std::max(together, analyses);
+        for (const auto& [clip, n] : analyses)
+            together[clip] = std::max(together[clip], n);
         ::usleep(2000);
     }
     const std::string err = test::read_file(box.root / "stderr.txt");
     ASSERT_TRUE(WIFEXITED(st) && WEXITSTATUS(st) == 0) << err;
-    EXPECT_GE(together, 2u);
-    EXPECT_TRUE(seeking);
-    for (const char* name : {"a", "b"})
-        EXPECT_LE(2 * motion(box.clips() / (std::string(name) + "-steady.mp4")),
-                  motion(box.clips() / (std::string(name) + ".mp4")))
-            << name;
+    EXPECT_GE(together["large"], 2u);
+    EXPECT_TRUE(seeking.count("large"));
+    EXPECT_EQ(together["small"], 1u) << "a split would cost it more than it gains";
+    EXPECT_FALSE(seeking.count("small"));
+    EXPECT_LE(2 * motion(box.clips() / "small-steady.mp4"), motion(box.clips() / "small.mp4"));
+    EXPECT_TRUE(fs::exists(box.clips() / "large-steady.mp4"));
     EXPECT_TRUE(temporaries_in(box.clips()).empty());
 }
 
@@ -417,15 +422,15 @@ TEST(Batch, BesideATransformTheAnalysisLeavesItACore)
     const int cores = static_cast<int>(std::thread::hardware_concurrency());
     if (cores < 2)
         GTEST_SKIP() << "one core: the analysis runs once";
-    // Long enough for a stretch on every core (two seconds each, eight at most).
-    test::ClipSpec shape = small_clip();
-    shape.seconds = 2 * std::min(cores, 8) + 1;
+    // The first clip large enough to run in stretches, the others small.
     const std::vector<std::string> names{"a.mp4", "b.mp4", "c.mp4"};
     Sandbox pipelined;
     Sandbox serial;
-    for (const Sandbox* box : {&pipelined, &serial})
-        for (const auto& name : names)
-            ASSERT_TRUE(test::make_shaky_clip(box->clips() / name, shape));
+    for (const Sandbox* box : {&pipelined, &serial}) {
+        ASSERT_TRUE(copy_of_large_clip(box->clips() / names[0]));
+        for (std::size_t i = 1; i < names.size(); ++i)
+            ASSERT_TRUE(test::make_shaky_clip(box->clips() / names[i], small_clip()));
+    }
 
     auto args = [&](const char* jobs) {
         std::vector<std::string> all{"-j", jobs};

@@ -2,7 +2,10 @@
 // A home of its own for `calmora --fix` as users run it: the real program,
 // started without a display, with Debian's converter.
 
+#include "core/job/analysis_share.h"
 #include "fake_converter.h"
+#include "run_program.h"
+#include "shaky_clip.h"
 
 #include <algorithm>
 #include <csignal>
@@ -166,6 +169,42 @@ inline bool has_line(const std::string& text, const std::string& line)
 {
     const auto all = lines_of(text);
     return std::find(all.begin(), all.end(), line) != all.end();
+}
+
+// A clip large enough for the analysis to run in stretches on two cores:
+// 1920x1080 at 25 frames a second, a second longer than the program's
+// least work for a split, with sound. Made once for all tests and removed
+// at their end; copy_of_large_clip puts a copy where a test wants it.
+struct LargeClip
+{
+    fs::path file;
+    LargeClip()
+    {
+        const int seconds = static_cast<int>(measured_least_split_work / (1920.0 * 1080) / 25) + 1;
+        const std::string length = std::to_string(seconds);
+        const fs::path made =
+            fs::temp_directory_path() / ("calm-large-" + std::to_string(::getpid()) + ".mp4");
+        const auto ran =
+            test::run_program(test::ffmpeg_path(),
+                              {"-v", "error", "-y", "-f", "lavfi", "-i",
+                               "testsrc2=size=1920x1080:rate=25:duration=" + length, "-f", "lavfi",
+                               "-i", "sine=duration=" + length, "-c:v", "libx264", "-preset",
+                               "veryfast", "-c:a", "aac", "-shortest", made.string()});
+        if (ran.ok)
+            file = made;
+    }
+    ~LargeClip()
+    {
+        std::error_code ec;
+        fs::remove(file, ec);
+    }
+};
+
+inline bool copy_of_large_clip(const fs::path& to)
+{
+    static const LargeClip clip;
+    std::error_code ec;
+    return !clip.file.empty() && fs::copy_file(clip.file, to, ec);
 }
 
 } // namespace calm

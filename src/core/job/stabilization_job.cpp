@@ -2,10 +2,12 @@
 
 #include "analysis_cache.h"
 #include "analysis_check.h"
+#include "analysis_share.h"
 #include "commands.h"
 #include "copy_check.h"
 #include "core/converter/runner.h"
 #include "core/media/timecode.h"
+#include "core/text/numbers.h"
 #include "core/text/path_name.h"
 #include "job_folder.h"
 #include "pass_use.h"
@@ -72,11 +74,10 @@ bool StabilizationJob::analyse()
 
     const auto started = elapsed();
     auto show_step = [this](const ProgressStep& step) { show(step); };
-    const SplitResult split = analyse_in_stretches(
-        {env_, converter_, request_.media, request_.parameters,
-         request_.analysis_runs > 0 ? request_.analysis_runs : env_.analysis_runs, folder_->path(),
-         duration_, cancel_, show_step},
-        code_);
+    const SplitResult split =
+        analyse_in_stretches({env_, converter_, request_.media, request_.parameters,
+                              analysis_runs(), folder_->path(), duration_, cancel_, show_step},
+                             code_);
     if (split.outcome == SplitOutcome::failed || cancel_)
         return false;
     analysis_progressed_ = split.progressed;
@@ -106,6 +107,20 @@ bool StabilizationJob::analyse()
     if (key && analysis_progressed_ && counted)
         cache_->keep(*key, trf, *frames);
     return true;
+}
+
+int StabilizationJob::analysis_runs() const
+{
+    const int runs = request_.analysis_runs > 0 ? request_.analysis_runs : env_.analysis_runs;
+    // The clip's frames and their size, from its main video where it is described.
+    const MediaInfo& media = request_.media;
+    const MediaStream* video = media.streams.main_video();
+    const double rate = video && video->frame_rate > 0 ? video->frame_rate : 25;
+    const double pixels = video && video->width > 0
+                              ? double(video->width) * video->height
+                              : double(whole_number(media.width).value_or(0)) *
+                                    whole_number(media.height).value_or(0);
+    return split_gains(duration_ * rate, pixels, runs, env_.least_split_work) ? runs : 1;
 }
 
 bool StabilizationJob::reuse_kept(const AnalysisKey& key, const std::string& trf)

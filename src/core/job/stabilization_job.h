@@ -84,6 +84,8 @@ class StabilizationJob
     // The kept analysis put at trf, when it is whole; one that is not is
     // dropped from the cache.
     bool reuse_kept(const AnalysisKey& key, const std::string& trf);
+    // Converters the analysis runs at once: one where splitting gains nothing.
+    int analysis_runs() const;
     // The cover step: the transformed file and the source's covers copied
     // into covered. False when it failed (code() says why) or was cancelled.
     bool add_covers(const TemporaryOutput& transformed, TemporaryOutput& covered);
