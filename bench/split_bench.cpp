@@ -69,20 +69,24 @@ int main(int argc, char** argv)
     const int cores = static_cast<int>(std::max(1u, std::thread::hardware_concurrency()));
 
     Bench b;
+    // The program's record of a clip, as a load fills it.
+    auto probed = [&](const fs::path& file) {
+        calm::MediaInfo m;
+        std::string code;
+        if (!calm::probe_media(code, file.string(), m, b.env)) {
+            std::fprintf(stderr, "probe of %s failed: %s\n", file.c_str(), code.c_str());
+            std::exit(1);
+        }
+        m.filename = file.string();
+        return m;
+    };
     std::vector<std::string> sources;
     std::vector<calm::MediaInfo> media;
     for (const char* name : {"first", "second", "third"}) {
         const fs::path copy = b.root / (std::string(name) + ".mp4");
         fs::copy_file(clip, copy);
-        calm::MediaInfo m;
-        std::string code;
-        if (!calm::probe_media(code, copy.string(), m, b.env)) {
-            std::fprintf(stderr, "probe of %s failed: %s\n", copy.c_str(), code.c_str());
-            return 1;
-        }
-        m.filename = copy.string();
         sources.push_back(copy.string());
-        media.push_back(m);
+        media.push_back(probed(copy));
     }
     const calm::MediaInfo& one = media.front();
     const fs::path out = b.root / "out";
@@ -99,16 +103,7 @@ int main(int argc, char** argv)
         fs::remove_all(folder);
         return run;
     };
-    const fs::path light_clip = cached_light_clip(self.parent_path() / "cache");
-    calm::MediaInfo light;
-    {
-        std::string code;
-        if (!calm::probe_media(code, light_clip.string(), light, b.env)) {
-            std::fprintf(stderr, "probe of %s failed: %s\n", light_clip.c_str(), code.c_str());
-            return 1;
-        }
-        light.filename = light_clip.string();
-    }
+    const calm::MediaInfo light = probed(cached_light_clip(self.parent_path() / "cache"));
     std::vector<double> job_ratio, analysis_ratio, batch_ratio, serial_ratio, light_ratio,
         check_share;
     std::vector<double> job, direct_job, analysis, direct_analysis, batch, serial, direct_batch,

@@ -42,13 +42,21 @@ void make(const fs::path& file, const fs::path& clip, const std::vector<std::str
     ASSERT_TRUE(ran.ok) << ran.err;
 }
 
-TEST(ForgedDescription, TagKeysAndNamesCannotDropATrackOrChooseTheVideo)
+// A 2 s shaky clip with a tone, beside the sandbox's clips: what the files
+// of the tests are made from.
+fs::path shaky_source(const Sandbox& box)
 {
-    Sandbox box;
     test::ClipSpec shape;
     shape.seconds = 2;
     const fs::path clip = box.root / "shaky.mp4";
-    ASSERT_TRUE(test::make_shaky_clip(clip, shape));
+    EXPECT_TRUE(test::make_shaky_clip(clip, shape));
+    return clip;
+}
+
+TEST(ForgedDescription, TagKeysAndNamesCannotDropATrackOrChooseTheVideo)
+{
+    Sandbox box;
+    const fs::path clip = shaky_source(box);
     const std::vector<std::string> second_tone{
         "-f",   "lavfi", "-i",       "sine=frequency=880:duration=2",
         "-map", "0:v",   "-map",     "0:a",
@@ -104,10 +112,7 @@ TEST(ForgedDescription, TagKeysAndNamesCannotDropATrackOrChooseTheVideo)
 TEST(ForgedDescription, ADescriptionOutOfShapeFailsTheClipWithItsReason)
 {
     Sandbox box;
-    test::ClipSpec shape;
-    shape.seconds = 2;
-    const fs::path clip = box.root / "shaky.mp4";
-    ASSERT_TRUE(test::make_shaky_clip(clip, shape));
+    const fs::path clip = shaky_source(box);
     make(box.clips() / "whole-lines.mp4", clip,
          {"-c", "copy", "-movflags", "use_metadata_tags", "-metadata",
           "a: b\n  Stream #0:0: Audio: aac, 48000 Hz, mono=1"});
