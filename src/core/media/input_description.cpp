@@ -370,10 +370,6 @@ bool Reader::read(std::string& kept, std::string& why)
         if (!fine)
             return fail();
     }
-    if (stage == Stage::start || stage == Stage::tags) {
-        why_ = "no duration line";
-        return fail();
-    }
     // Streams a program listed and streams outside any: 0, 1, 2 ... each once.
     int expected = 0;
     for (const auto& [number, text] : streams_)

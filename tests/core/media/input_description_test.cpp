@@ -151,7 +151,8 @@ TEST(InputDescription, LinesOutOfTheirPlaceAreRefused)
         {"a program lists a stream again, otherwise",
          head + duration + "  Program 1 \n" + video + audio + "  Program 2 \n" + video + tags + end,
          false},
-        {"no duration at all", head + video + end, false},
+        {"a stream and no duration", head + video + end, false},
+        {"no duration at all: the probe says so", head + "  Metadata:\n    a: b\n" + end, true},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.shows);
