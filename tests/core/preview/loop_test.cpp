@@ -354,11 +354,11 @@ TEST(SteadyLoopMaking, AFailedRunGivesTheConvertersReasonAndLeavesNoFiles)
 TEST(SteadyLoopMaking, AConverterIsBoundedByItsSilenceNotByItsTime)
 {
     test::FakeConverter fake;
-    fake.env.answer_limit_ms = 1000;
+    fake.env.answer_limit_ms = 2000;
     const fs::path folder = fake.root() / "view";
     const LoopRequest request = small_request(folder);
     std::string talking = "on vidstabdetect\n";
-    for (int i = 0; i < 30; ++i)
+    for (int i = 0; i < 50; ++i)
         talking += "out frame=    0 fps=0.0 q=0.0 size=0kB time=00:00:00.00 bitrate=N/A\\r\n"
                    "sleep 50\n";
     const struct
@@ -367,10 +367,10 @@ TEST(SteadyLoopMaking, AConverterIsBoundedByItsSilenceNotByItsTime)
         std::string script;
         std::string code;
     } cases[] = {
-        {"1.5 s of progress lines: it runs to its end",
+        {"2.5 s of progress lines: it runs to its end",
          talking + "touch before.yuv\nexit 0\non vidstabtransform\ntouch after.yuv\nexit 0\n",
          "the converter made no frames of the loop"},
-        {"silent for longer than the limit", "on vidstabdetect\nhang\n", silence_reason(1000)},
+        {"silent for longer than the limit", "on vidstabdetect\nhang\n", silence_reason(2000)},
     };
     for (const auto& c : cases) {
         fake.script(c.script);
