@@ -10,7 +10,7 @@ export ASAN_OPTIONS ?= detect_leaks=1:abort_on_error=1
 export UBSAN_OPTIONS ?= print_stacktrace=1:halt_on_error=1
 endif
 
-.PHONY: all deps configure build run test bench install package clean fuzz windows test-windows
+.PHONY: all deps configure build run test bench quality install package clean fuzz windows test-windows
 
 PREFIX ?= $(HOME)/.local
 
@@ -34,6 +34,11 @@ test: build
 bench: build
 	cmake --build $(BUILD) --target benchmarks
 	@bash bench/run.sh $(BUILD)
+
+# How steady each way of steadying leaves known-shake clips (bench/quality/); the clips
+# are made once and kept in ~/.cache/calmora/quality.
+quality: build
+	@bash bench/quality/run.sh $(BUILD)
 
 # The parsers' libFuzzer targets (clang), each run FUZZ_TIME seconds.
 FUZZ_BUILD ?= fuzz-build

@@ -1,5 +1,6 @@
 #!/usr/bin/env bash
-# Installs what the build, the tests and the program need; quick when all is present.
+# Installs what the build, the tests and the program need (or the packages given);
+# quick when all is present.
 # dpkg-dev and file: the package's Depends (dpkg-shlibdeps, run by CPack on the
 # program); shared-mime-info: the types the desktop entry offers; man-db: the
 # package test reads the man page; parallel, openssh-server, openssh-client and rsync
@@ -12,6 +13,8 @@ packages=(g++ cmake ninja-build make qt6-base-dev libgl-dev libgtest-dev libgmoc
           ffmpeg xvfb xauth x11-utils fonts-dejavu-core locales desktop-file-utils shared-mime-info
           dpkg-dev file man-db parallel openssh-server openssh-client rsync lintian appstream
           qt6-tools-dev qt6-l10n-tools)
+# Other tools name their own: `install-deps.sh python3-opencv ...` installs those instead.
+[ $# -gt 0 ] && packages=("$@")
 missing=()
 for p in "${packages[@]}"; do
     dpkg-query -W -f='${Status}' "$p" 2>/dev/null | grep 'install ok installed' >/dev/null || missing+=("$p")

@@ -58,6 +58,9 @@ calm_test(calm_core_tests
     core/job/transforms_merge_test.cpp core/job/analysis_stretches_test.cpp
     core/job/analysis_share_test.cpp
     core/preview/loop_test.cpp
+    core/path/local_motions_test.cpp core/path/frame_motion_test.cpp
+    core/path/camera_path_test.cpp core/path/banded_matrix_test.cpp
+    core/path/correction_test.cpp core/path/path_planner_test.cpp core/path/steady_path_test.cpp
   # symbolic links need rights a user does not have on Windows; the user's
   # own folder is a matter of access lists there, not of permission bits; a
   # name there cannot hold a double quote

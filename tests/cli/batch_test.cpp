@@ -472,6 +472,7 @@ TEST(Batch, ABadValueInTheSettingsFileIsAUsageErrorBeforeAnyClip)
         {"shakiness=0", ": shakiness=0: Shakiness accepts an integer in the range 1-10 !"},
         {"mincontrast=0,3", ": mincontrast=0,3: Mincontrast accepts a floating point value"},
         {"smoothing=abc", ": smoothing=abc: Smoothing accepts an integer more than -1 !"},
+        {"path=sideways", ": path=sideways is not steady or vidstab"},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.line);

@@ -518,8 +518,10 @@ TEST_F(MainWindowTest, BorderAndTripodSettingsReachBothPassesAndAreWrittenBack)
     child<QCheckBox>(*program->options, "tripod_check")->setChecked(false);
     w->close();
     const auto ini = test::read_file(fake.env.config_folder + "calmview.ini");
-    EXPECT_EQ(ini, "[options]\nshakiness=5\naccuracy=15\nstepsize=6\nmincontrast=0.3\n"
-                   "smoothing=20\nzoom=-5\noptzoom=2\ncrop=black\ntripod=0\n");
+    EXPECT_EQ(
+        ini,
+        "[options]\nshakiness=5\naccuracy=15\nstepsize=6\nmincontrast=0.3\n"
+        "smoothing=20\nzoom=-5\noptzoom=2\ncrop=black\ntripod=0\npath=vidstab\nanalysis=full\n");
 }
 
 TEST_F(MainWindowTest, UnwritableSettingsAreReportedAndTheWindowStillCloses)

@@ -175,6 +175,34 @@ TEST(SteadyPreview, TripodGivesAnAfterHalfThatBarelyMoves)
     EXPECT_LE(test::mean_global_motion(half(loop, true)), 0.5);
 }
 
+TEST(SteadyPreview, TheAfterHalfFollowsTheOptionsCameraPath)
+{
+    test::ClipSpec shape{320, 240, 25, 4, 3, 0};
+    shape.wobble = 12; // a sway of under a second, which vid.stab's smoothing half keeps
+    SteadyRig rig(true, shape);
+    ASSERT_NE(rig.w, nullptr);
+    rig.load(rig.clip);
+    rig.button()->click();
+    ASSERT_TRUE(rig.play());
+    const double vidstab = test::mean_global_motion(half(*rig.view()->loop(), true));
+
+    Parameters steady;
+    steady.camera_path = CameraPath::steady;
+    rig.program->options->set_parameters(steady);
+    rig.button()->click();
+    rig.button()->click();
+    ASSERT_TRUE(rig.play());
+    const auto runs = rig.loop_runs();
+    ASSERT_GE(runs.size(), 2u);
+    EXPECT_NE(runs.back().find("input=calm-path.trf"), std::string::npos) << runs.back();
+    const double steady_motion = test::mean_global_motion(half(*rig.view()->loop(), true));
+    EXPECT_GT(vidstab, 0.5) << "the clip leaves vid.stab's smoothing something to show";
+    EXPECT_LE(steady_motion, vidstab / 2) << "vid.stab " << vidstab << ", steady " << steady_motion;
+    for (const auto& entry : rig.fake.runtime_entries())
+        for (const auto& name : test::file_names_in(fs::path(rig.fake.env.runtime_folder) / entry))
+            EXPECT_TRUE(name == "preview.bmp" || name == "owner") << name;
+}
+
 TEST(SteadyPreview, ASliderGestureOptionsOkAndAnotherLoadMakeTheLoopAnew)
 {
     SteadyRig rig(true);

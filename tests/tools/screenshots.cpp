@@ -1,5 +1,5 @@
 // Takes the README's screenshots from the real windows: the main window
-// with a loaded preview, the steady preview playing, both pages of the options window, and the
+// with a loaded preview, the steady preview playing, the pages of the options window, and the
 // progress window while a job runs. Run it through scripts/screenshots.sh (under Xvfb). Usage:
 // calm_screenshots <sample clip> <output folder>
 
@@ -94,6 +94,9 @@ int main(int argc, char** argv)
     pages->setCurrentWidget(child<QWidget>(*program->options, "borders_page"));
     settle(300);
     ok = save(program->options.get(), out / "options-borders.png") && ok;
+    pages->setCurrentWidget(child<QWidget>(*program->options, "path_page"));
+    settle(300);
+    ok = save(program->options.get(), out / "options-path.png") && ok;
     pages->setCurrentIndex(0);
     program->options->hide();
 

@@ -5,6 +5,7 @@
 #include "core/media/probe.h"
 #include "core/media/probe_parse.h"
 #include "core/media/timecode.h"
+#include "core/passes/vidstab_filters.h"
 #include "core/text/numbers.h"
 #include "pass_output.h"
 
@@ -23,27 +24,6 @@ double seconds_of(const std::string& clock)
     } catch (const ConversionError&) {
         return 0;
     }
-}
-
-struct Size
-{
-    int width = 0;
-    int height = 0;
-};
-
-// The main video's frame size as it shows: turned a quarter where its
-// display matrix says so. The record's largest size where the stream's
-// own is not known.
-Size shown_size(const MediaInfo& media)
-{
-    Size size;
-    if (const MediaStream* video = media.streams.main_video(); video && video->width > 0)
-        size = {video->width, video->height};
-    else
-        size = {whole_number(media.width).value_or(0), whole_number(media.height).value_or(0)};
-    if (quarter_turned(media.rotation))
-        std::swap(size.width, size.height);
-    return size;
 }
 
 const char* kind_name(StreamKind kind)
@@ -162,10 +142,10 @@ PlannedCopy planned_copy(const MediaInfo& media, const std::string& target, long
 {
     PlannedCopy plan;
     plan.tracks = planned_tracks(media, target);
-    const Size size = shown_size(media);
-    // Both passes crop an odd size to the even one below it.
-    plan.width = size.width - size.width % 2;
-    plan.height = size.height - size.height % 2;
+    // As both passes see it: upright, cropped to even.
+    const FrameSize size = filtered_frame_size(media);
+    plan.width = size.width;
+    plan.height = size.height;
     plan.frames = frames;
     plan.duration = seconds_of(media.duration);
     return plan;
@@ -192,7 +172,7 @@ std::string copy_differences(const PlannedCopy& plan, const MediaInfo& copy,
     if (!video) {
         found.push_back("it holds no video");
     } else if (plan.width > 0 && plan.height > 0) {
-        const Size size = shown_size(copy);
+        const FrameSize size = filtered_frame_size(copy);
         if (size.width != plan.width || size.height != plan.height)
             found.push_back("its frame size is " + std::to_string(size.width) + "x" +
                             std::to_string(size.height) + " where " + std::to_string(plan.width) +

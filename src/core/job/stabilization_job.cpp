@@ -7,7 +7,7 @@
 #include "copy_check.h"
 #include "core/converter/runner.h"
 #include "core/media/timecode.h"
-#include "core/text/numbers.h"
+#include "core/passes/steady_path_step.h"
 #include "core/text/path_name.h"
 #include "job_folder.h"
 #include "pass_use.h"
@@ -60,7 +60,7 @@ bool StabilizationJob::analyse()
     folder_ = std::make_unique<JobFolder>();
     if (!folder_->create(env_.runtime_folder, code_))
         return false;
-    const std::string trf = folder_->path() + "calm.trf";
+    const std::string trf = folder_->path() + analysis_file_name;
     const std::string& source = request_.media.filename;
     const std::string filters = analysis_filters(request_.media, request_.parameters);
     const auto key = cache_ ? analysis_key(source, request_.parameters, filters, converter_,
@@ -112,15 +112,14 @@ bool StabilizationJob::analyse()
 int StabilizationJob::analysis_runs() const
 {
     const int runs = request_.analysis_runs > 0 ? request_.analysis_runs : env_.analysis_runs;
-    // The clip's frames and their size, from its main video where it is described.
-    const MediaInfo& media = request_.media;
-    const MediaStream* video = media.streams.main_video();
+    // The clip's frames, and their size as the detection sees them.
+    const MediaStream* video = request_.media.streams.main_video();
     const double rate = video && video->frame_rate > 0 ? video->frame_rate : 25;
-    const double pixels = video && video->width > 0
-                              ? double(video->width) * video->height
-                              : double(whole_number(media.width).value_or(0)) *
-                                    whole_number(media.height).value_or(0);
-    return split_gains(duration_ * rate, pixels, runs, env_.least_split_work) ? runs : 1;
+    const FrameSize size = analysed_frame_size(request_.media, request_.parameters);
+    return split_gains(duration_ * rate, double(size.width) * size.height, runs,
+                       env_.least_split_work)
+               ? runs
+               : 1;
 }
 
 bool StabilizationJob::reuse_kept(const AnalysisKey& key, const std::string& trf)
@@ -143,6 +142,10 @@ bool StabilizationJob::reuse_kept(const AnalysisKey& key, const std::string& trf
 bool StabilizationJob::transform()
 {
     if (cancel_ || !folder_)
+        return false;
+    if (!plan_camera_path(folder_->path(), filtered_frame_size(request_.media),
+                          analysed_frame_size(request_.media, request_.parameters),
+                          request_.parameters, code_))
         return false;
     // The converter writes beside the target; the target itself is only
     // touched by the final rename.

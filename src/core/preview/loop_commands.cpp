@@ -1,8 +1,8 @@
 #include "loop_commands.h"
 
-#include "core/job/commands.h"
 #include "core/job/transform_streams.h"
 #include "core/media/timecode.h"
+#include "core/passes/vidstab_filters.h"
 #include "core/text/numbers.h"
 
 #include <exception>

@@ -12,8 +12,9 @@
 //       -y -vf vidstabtransform=input=calm.trf:smoothing=10,unsharp=5:5:1.0:5:5:0.0
 //       -pix_fmt yuv420p -f rawvideo "<folder>after.yuv"
 //
-// The filters are the job's (commands.h): the same even crop and planar
-// conversion in front, the same parameters, zoom, borders and tripod.
+// The filters are the job's (vidstab_filters.h): the same even crop and
+// planar conversion in front, the same parameters, zoom, borders, tripod and
+// camera path; with the steady path, the path is planned between the runs.
 // vid.stab keeps planar frames throughout; the view converts them itself.
 
 #include "core/converter/command_line.h"

@@ -121,6 +121,10 @@ TEST(SteadyLoopCommands, BothRunsUseTheJobsFiltersOnFramesOfOneSize)
     tripod.crop = Borders::black;
     MediaInfo odd_packed = clip("321", "240");
     odd_packed.pixel_format = "rgb24";
+    Parameters steady;
+    steady.camera_path = CameraPath::steady;
+    steady.crop = Borders::black;
+    steady.zoom = "5";
     MediaInfo covered = clip("1920", "1080");
     covered.streams =
         parse_media_streams("Input #0, mov, from 'a':\n"
@@ -219,6 +223,34 @@ TEST(SteadyLoopCommands, BothRunsUseTheJobsFiltersOnFramesOfOneSize)
           "/run/f/before.yuv", "-y", "-vf",
           "vidstabtransform=input=calm.trf:smoothing=10:zoom=5:crop=black:tripod=1,"
           "unsharp=5:5:1.0:5:5:0.0",
+          "-pix_fmt", "yuv420p", "-f", "rawvideo", "/run/f/after.yuv"}},
+        {"the steady path: the same analysis, its own transforms applied as they stand",
+         clip("1920", "1080"),
+         steady,
+         {prog,
+          "-ss",
+          "00:00:03.00",
+          "-t",
+          "00:00:04.00",
+          "-i",
+          "/v/my clip.mp4",
+          "-an",
+          "-sn",
+          "-dn",
+          "-map_metadata",
+          "-1",
+          "-frames:v",
+          "1000",
+          "-y",
+          "-vf",
+          "scale=212:118,format=yuv420p," + detect,
+          "-f",
+          "rawvideo",
+          "/run/f/before.yuv"},
+         {prog, "-f", "rawvideo", "-pix_fmt", "yuv420p", "-video_size", "212x118", "-i",
+          "/run/f/before.yuv", "-y", "-vf",
+          "vidstabtransform=input=calm-path.trf:relative=0:smoothing=0:optzoom=0:zoom=0:"
+          "crop=black,unsharp=5:5:1.0:5:5:0.0",
           "-pix_fmt", "yuv420p", "-f", "rawvideo", "/run/f/after.yuv"}},
     };
     for (const auto& c : cases) {
