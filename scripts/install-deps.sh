@@ -26,10 +26,40 @@ for p in "${packages[@]}"; do
 done
 sudo=""
 [ "$(id -u)" -ne 0 ] && sudo="sudo"
+# Another apt or dpkg (a desktop's automatic updates) may hold its lock: wait
+# for it, this many seconds at most. apt waits for dpkg's lock itself
+# (DPkg::Lock::Timeout); the package lists' lock it does not wait for.
+lock_wait=${CALM_APT_LOCK_WAIT:-900}
+apt_get() {
+    local deadline=$((SECONDS + lock_wait)) log status locked told=""
+    log=$(mktemp)
+    while :; do
+        set +e
+        $sudo env DEBIAN_FRONTEND=noninteractive apt-get -o "DPkg::Lock::Timeout=$lock_wait" "$@" \
+            2>&1 | tee "$log"
+        status=${PIPESTATUS[0]}
+        set -e
+        locked=""
+        grep -q 'Could not get lock' "$log" && locked=yes
+        if [ "$status" -eq 0 ] || [ -z "$locked" ] || [ "$SECONDS" -ge "$deadline" ]; then
+            rm -f "$log"
+            if [ "$status" -ne 0 ] && [ -n "$locked" ]; then
+                echo "Another apt or dpkg held its lock for more than ${lock_wait} s;" \
+                    "run this again once it is done." >&2
+            fi
+            return "$status"
+        fi
+        if [ -z "$told" ]; then
+            echo "Waiting for another apt or dpkg to finish (at most ${lock_wait} s)..." >&2
+            told=yes
+        fi
+        sleep "${CALM_APT_LOCK_POLL:-5}"
+    done
+}
 if [ ${#missing[@]} -gt 0 ]; then
     echo "Installing: ${missing[*]}"
-    $sudo apt-get update
-    DEBIAN_FRONTEND=noninteractive $sudo apt-get install -y "${missing[@]}"
+    apt_get update
+    apt_get install -y "${missing[@]}"
 fi
 [ "${1:-all}" = program ] && exit 0
 # Tests read numbers under a locale whose decimal separator is a comma.

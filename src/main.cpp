@@ -1,4 +1,5 @@
 #include "cli/batch.h"
+#include "core/job/analysis_share.h"
 #include "core/settings/settings_file.h"
 #include "core/text/path_name.h"
 #include "gui/arguments.h"
@@ -68,6 +69,8 @@ calm::Environment environment()
     // vid.stab's detection runs on one thread: the analysis uses every core
     // as stretches of the clip at once.
     env.analysis_runs = static_cast<int>(std::max(1u, std::thread::hardware_concurrency()));
+    // Where it gains: a light clip's detection is over before the split has paid for itself.
+    env.least_split_work = calm::measured_least_split_work;
     return env;
 }
 

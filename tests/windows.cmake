@@ -50,7 +50,7 @@ calm_test(calm_core_tests
     core/converter/runner_arguments_test.cpp core/converter/windows_runner_test.cpp
     core/media/media_descriptions.h core/media/timecode_test.cpp
     core/media/video_extensions_test.cpp core/media/probe_parse_test.cpp
-    core/media/media_streams_test.cpp
+    core/media/media_streams_test.cpp core/media/input_description_test.cpp
     core/settings/settings_file_test.cpp
     core/job/target_test.cpp core/job/commands_test.cpp core/job/transform_streams_test.cpp
     core/job/pass_output_test.cpp core/job/time_left_test.cpp

@@ -32,6 +32,10 @@ struct Environment
     // Converters the analysis pass may run at once over stretches of a clip;
     // main() gives the machine's cores, tests one unless they ask for more.
     int analysis_runs = 1;
+    // The least work (frames times pixels a frame) for which two stretches
+    // beat one run; main() gives the figure measured for this program, tests
+    // split whatever clip can be split unless they ask otherwise.
+    double least_split_work = 0;
     std::function<void(const std::string&)> open_address; // empty: the desktop's handler
 };
 

@@ -238,8 +238,9 @@ TEST(SteadyPreview, FixTurnsItOffFirstAndRunsTheJobAlone)
     ASSERT_NE(rig.w, nullptr);
     const std::string progress =
         "out frame=   10 fps=0.0 q=-0.0 size=N/A time=00:00:05.00 bitrate=N/A speed=2x\\r\n";
-    rig.fake.script("on rawvideo\nhang\n" + grab + "on vidstabdetect\n" + progress +
-                    "touch calm.trf\nexit 0\non vidstabtransform\n" + progress +
+    rig.fake.script(test::copy_check_rule(10) + "on rawvideo\nhang\n" + grab +
+                    "on vidstabdetect\n" + progress + "write calm.trf " +
+                    test::whole_transforms(10) + "\nexit 0\non vidstabtransform\n" + progress +
                     "touch-last\nexit 0\n" + probe("00:00:10.00"));
     const fs::path source = rig.fake.root() / "clip.mp4";
     test::write_file(source, "video");
@@ -264,7 +265,7 @@ TEST(SteadyPreview, FixTurnsItOffFirstAndRunsTheJobAlone)
     EXPECT_FALSE(rig.view()->isVisible());
     EXPECT_TRUE(test::child_processes().empty()) << "the loop's converter is gone";
     const auto runs = rig.fake.runs();
-    ASSERT_EQ(runs.size(), 2u) << "the two passes, and no loop made anew";
+    ASSERT_EQ(runs.size(), 3u) << "the two passes and the check, and no loop made anew";
 }
 
 TEST(SteadyPreview, AFailingConverterShowsThePreviewBoxAndTurnsItOff)

@@ -82,7 +82,7 @@ TemporaryOutput::~TemporaryOutput()
     discard();
 }
 
-bool TemporaryOutput::create(std::string& reason)
+bool TemporaryOutput::create(std::string& reason, const Note& note)
 {
     discard();
     const std::string folder = folder_of(target_);
@@ -93,6 +93,10 @@ bool TemporaryOutput::create(std::string& reason)
         std::snprintf(tag, sizeof tag, "%s%08llx", temporary_tag.data(),
                       static_cast<unsigned long long>(random() & 0xffffffffu));
         const std::string candidate = folder + tag + ext;
+        // A name another file already has stays noted until the next one
+        // is: a window of one collision in 2^32 names.
+        if (note && !note(candidate, reason))
+            return false;
         std::string why;
         switch (make_new_file(candidate, why)) {
         case NewFile::made:

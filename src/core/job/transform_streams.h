@@ -25,6 +25,7 @@
 
 #include "core/media/media_info.h"
 
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -38,6 +39,22 @@ inline constexpr const char* keep_dispositions = " -disposition:0 -attached_pic"
 
 // The options, each with a blank in front; empty when there are none.
 std::string transform_stream_options(const MediaInfo& media, const std::string& output);
+
+// A track the steadied copy is to hold, in its order.
+struct PlannedTrack
+{
+    StreamKind kind = StreamKind::video;
+    std::string language; // empty: the copy may show any (or none)
+    bool picture = false; // a cover
+    bool operator==(const PlannedTrack&) const = default;
+};
+
+// The tracks of the steadied copy, covers included: the steadied video, then
+// what the pass keeps, then the covers. A language only where the source
+// names one and the container stores it. Nothing when the description
+// lists no streams: the pass then maps none and the converter chooses.
+std::optional<std::vector<PlannedTrack>> planned_tracks(const MediaInfo& media,
+                                                        const std::string& output);
 
 // The stream numbers of the source's covers (attached pictures) that the
 // target keeps, in order: PNG, JPEG or BMP pictures, in MKV as attachments,

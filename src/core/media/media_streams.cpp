@@ -1,6 +1,7 @@
 #include "media_streams.h"
 
 #include "core/text/lines.h"
+#include "core/text/numbers.h"
 #include "core/text/trim.h"
 
 #include <cctype>
@@ -113,6 +114,28 @@ void read_size_field(std::string_view field, MediaStream& stream)
         stream.width = width, stream.height = height;
 }
 
+// "25 fps", "29.97 fps", "1k fps": the field of the frame rate.
+void read_frame_rate(const std::vector<std::string_view>& fields, MediaStream& stream)
+{
+    for (std::size_t i = 1; i < fields.size() && stream.frame_rate == 0; ++i) {
+        const std::string_view field = fields[i];
+        if (!field.ends_with(" fps"))
+            continue;
+        std::string number(field.substr(0, field.size() - 4));
+        double scale = 1;
+        if (!number.empty() && number.back() == 'k') {
+            number.pop_back();
+            scale = 1000;
+        }
+        try {
+            const auto rate = read_float(number);
+            if (rate > 0)
+                stream.frame_rate = static_cast<double>(rate) * scale;
+        } catch (const ConversionError&) {
+        }
+    }
+}
+
 // "Stream #0:1[0x2](eng): Audio: aac (LC) (mp4a / 0x6134706D), 44100 Hz, ..."
 bool read_stream_line(std::string_view head, MediaStream& stream)
 {
@@ -147,6 +170,7 @@ bool read_stream_line(std::string_view head, MediaStream& stream)
             read_pixel_field(fields[1], stream);
         for (std::size_t i = 1; i < fields.size() && stream.width == 0; ++i)
             read_size_field(fields[i], stream);
+        read_frame_rate(fields, stream);
     }
     return true;
 }

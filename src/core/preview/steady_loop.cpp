@@ -96,7 +96,7 @@ bool make_steady_loop(const LoopRequest& request, const Environment& env,
     LoopFilesGuard guard{folder};
     const std::string program = converter_path(env);
 
-    PreviewUse analysis(&cancel);
+    PreviewUse analysis(&cancel, PreviewBound::silence);
     if (!run(loop_analysis_command(program, request.media, request.parameters, request.window,
                                    request.size, before_file(folder)),
              analysis, quiet, folder, code))
@@ -104,7 +104,7 @@ bool make_steady_loop(const LoopRequest& request, const Environment& env,
     const FrameSize size{request.size.width, request.size.height};
     if (!plan_camera_path(folder, size, size, request.parameters, code))
         return false;
-    PreviewUse transform(&cancel);
+    PreviewUse transform(&cancel, PreviewBound::silence);
     if (!run(loop_transform_command(program, request.parameters, request.size, before_file(folder),
                                     after_file(folder)),
              transform, quiet, folder, code))

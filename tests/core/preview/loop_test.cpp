@@ -1,3 +1,4 @@
+#include "core/converter/runner.h"
 #include "core/media/media_streams.h"
 #include "core/preview/loop_commands.h"
 #include "core/preview/loop_plan.h"
@@ -150,9 +151,26 @@ TEST(SteadyLoopCommands, BothRunsUseTheJobsFiltersOnFramesOfOneSize)
         {"the defaults",
          clip("1920", "1080"),
          Parameters{},
-         {prog, "-ss", "00:00:03.00", "-t", "00:00:04.00", "-i", "/v/my clip.mp4", "-an", "-sn",
-          "-dn", "-frames:v", "1000", "-y", "-vf", "scale=212:118,format=yuv420p," + detect, "-f",
-          "rawvideo", "/run/f/before.yuv"},
+         {prog,
+          "-ss",
+          "00:00:03.00",
+          "-t",
+          "00:00:04.00",
+          "-i",
+          "/v/my clip.mp4",
+          "-an",
+          "-sn",
+          "-dn",
+          "-map_metadata",
+          "-1",
+          "-frames:v",
+          "1000",
+          "-y",
+          "-vf",
+          "scale=212:118,format=yuv420p," + detect,
+          "-f",
+          "rawvideo",
+          "/run/f/before.yuv"},
          {prog, "-f", "rawvideo", "-pix_fmt", "yuv420p", "-video_size", "212x118", "-i",
           "/run/f/before.yuv", "-y", "-vf", transform, "-pix_fmt", "yuv420p", "-f", "rawvideo",
           "/run/f/after.yuv"}},
@@ -171,6 +189,8 @@ TEST(SteadyLoopCommands, BothRunsUseTheJobsFiltersOnFramesOfOneSize)
           "-an",
           "-sn",
           "-dn",
+          "-map_metadata",
+          "-1",
           "-frames:v",
           "1000",
           "-y",
@@ -185,12 +205,28 @@ TEST(SteadyLoopCommands, BothRunsUseTheJobsFiltersOnFramesOfOneSize)
         {"the even crop, planar frames, borders and tripod as the job's",
          odd_packed,
          tripod,
-         {prog, "-ss", "00:00:03.00", "-t", "00:00:04.00", "-i", "/v/my clip.mp4", "-an", "-sn",
-          "-dn", "-frames:v", "1000", "-y", "-vf",
+         {prog,
+          "-ss",
+          "00:00:03.00",
+          "-t",
+          "00:00:04.00",
+          "-i",
+          "/v/my clip.mp4",
+          "-an",
+          "-sn",
+          "-dn",
+          "-map_metadata",
+          "-1",
+          "-frames:v",
+          "1000",
+          "-y",
+          "-vf",
           "crop=trunc(iw/2)*2:trunc(ih/2)*2,format=yuv420p,scale=212:118,format=yuv420p,"
           "vidstabdetect=shakiness=5:accuracy=15:stepsize=6:mincontrast=0.3:tripod=1:"
           "result=calm.trf",
-          "-f", "rawvideo", "/run/f/before.yuv"},
+          "-f",
+          "rawvideo",
+          "/run/f/before.yuv"},
          {prog, "-f", "rawvideo", "-pix_fmt", "yuv420p", "-video_size", "212x118", "-i",
           "/run/f/before.yuv", "-y", "-vf",
           "vidstabtransform=input=calm.trf:smoothing=10:zoom=5:crop=black:tripod=1,"
@@ -199,9 +235,26 @@ TEST(SteadyLoopCommands, BothRunsUseTheJobsFiltersOnFramesOfOneSize)
         {"the steady path: the same analysis, its own transforms applied as they stand",
          clip("1920", "1080"),
          steady,
-         {prog, "-ss", "00:00:03.00", "-t", "00:00:04.00", "-i", "/v/my clip.mp4", "-an", "-sn",
-          "-dn", "-frames:v", "1000", "-y", "-vf", "scale=212:118,format=yuv420p," + detect, "-f",
-          "rawvideo", "/run/f/before.yuv"},
+         {prog,
+          "-ss",
+          "00:00:03.00",
+          "-t",
+          "00:00:04.00",
+          "-i",
+          "/v/my clip.mp4",
+          "-an",
+          "-sn",
+          "-dn",
+          "-map_metadata",
+          "-1",
+          "-frames:v",
+          "1000",
+          "-y",
+          "-vf",
+          "scale=212:118,format=yuv420p," + detect,
+          "-f",
+          "rawvideo",
+          "/run/f/before.yuv"},
          {prog, "-f", "rawvideo", "-pix_fmt", "yuv420p", "-video_size", "212x118", "-i",
           "/run/f/before.yuv", "-y", "-vf",
           "vidstabtransform=input=calm-path.trf:relative=0:smoothing=0:optzoom=0:zoom=0:"
@@ -236,6 +289,10 @@ TEST(SteadyLoopCommands, TheRateIsTheOutputStreamsNotTheInputs)
         "[SAR 1:1 DAR 106:59], q=2-31, 9246 kb/s, 29.97 fps, 29.97 tbn\n";
     EXPECT_DOUBLE_EQ(output_frame_rate(input + output), 29.97);
     EXPECT_DOUBLE_EQ(output_frame_rate(input), 0);
+    // A tag's key with line breaks prints an output of its own among the input's lines.
+    const std::string forged = "    Metadata:\n      note\nOutput #0, rawvideo, to 'x':\n"
+                               "  Stream #0:0: Video: rawvideo, yuv420p, 9x9, 1000 fps: 1\n";
+    EXPECT_DOUBLE_EQ(output_frame_rate(input + forged + output), 29.97);
     EXPECT_DOUBLE_EQ(output_frame_rate("Output #0, rawvideo, to 'x':\n  Stream #0:0: Video: "
                                        "rawvideo, yuv420p, 212x118, q=2-31\n"),
                      0);
@@ -328,6 +385,41 @@ TEST(SteadyLoopMaking, AFailedRunGivesTheConvertersReasonAndLeavesNoFiles)
         std::string code;
         EXPECT_FALSE(make_steady_loop(request, fake.env, cancel, loop, code)) << c.shows;
         EXPECT_NE(code.find(c.code), std::string::npos) << c.shows << ": " << code;
+        EXPECT_TRUE(test::file_names_in(folder).empty()) << c.shows;
+    }
+}
+
+// A slow decode (4K, a slow disk) takes longer than the answer limit but
+// writes its progress all along; a converter that stays silent is ended.
+TEST(SteadyLoopMaking, AConverterIsBoundedByItsSilenceNotByItsTime)
+{
+    test::FakeConverter fake;
+    fake.env.answer_limit_ms = 2000;
+    const fs::path folder = fake.root() / "view";
+    const LoopRequest request = small_request(folder);
+    std::string talking = "on vidstabdetect\n";
+    for (int i = 0; i < 50; ++i)
+        talking += "out frame=    0 fps=0.0 q=0.0 size=0kB time=00:00:00.00 bitrate=N/A\\r\n"
+                   "sleep 50\n";
+    const struct
+    {
+        const char* shows;
+        std::string script;
+        std::string code;
+    } cases[] = {
+        {"2.5 s of progress lines: it runs to its end",
+         talking + "touch before.yuv\nexit 0\non vidstabtransform\ntouch after.yuv\nexit 0\n",
+         "the converter made no frames of the loop"},
+        {"silent for longer than the limit", "on vidstabdetect\nhang\n", silence_reason(2000)},
+    };
+    for (const auto& c : cases) {
+        fake.script(c.script);
+        std::atomic<bool> cancel{false};
+        SteadyLoop loop;
+        std::string code;
+        EXPECT_FALSE(make_steady_loop(request, fake.env, cancel, loop, code)) << c.shows;
+        EXPECT_EQ(code, c.code) << c.shows;
+        EXPECT_TRUE(test::child_processes().empty()) << c.shows;
         EXPECT_TRUE(test::file_names_in(folder).empty()) << c.shows;
     }
 }

@@ -1,6 +1,7 @@
 #include "core/settings/settings_file.h"
 
 #include "fake_converter.h"
+#include "test_system.h"
 
 #include <gtest/gtest.h>
 #include <optional>
@@ -94,7 +95,10 @@ TEST_F(SettingsFile, TheCameraPathIsKeptAndAnUnknownOneIsToldApart)
     steady.camera_path = CameraPath::steady;
     steady.analysis_at_1080p = true;
     write_settings(steady, path);
-    EXPECT_NE(test::read_file(path).find("path=steady\nanalysis=1080p\n"), std::string::npos);
+    // Windows' profile functions write UTF-16 with CRLF.
+    EXPECT_NE(
+        test::comparable_settings_text(test::read_file(path)).find("path=steady\nanalysis=1080p\n"),
+        std::string::npos);
     EXPECT_EQ(read_settings(path).camera_path, CameraPath::steady);
     EXPECT_TRUE(read_settings(path).analysis_at_1080p);
     write_settings(Parameters{}, path);
