@@ -10,14 +10,16 @@ export ASAN_OPTIONS ?= detect_leaks=1:abort_on_error=1
 export UBSAN_OPTIONS ?= print_stacktrace=1:halt_on_error=1
 endif
 
-.PHONY: all deps configure build run test bench install package clean fuzz windows test-windows
+.PHONY: all deps configure build run test bench quality install package clean fuzz windows test-windows
 
 PREFIX ?= $(HOME)/.local
 
 all: build
 
+# What to install: everything (all), or only what the program takes (program).
+DEPS ?= all
 deps:
-	@bash scripts/install-deps.sh
+	@bash scripts/install-deps.sh $(DEPS)
 
 configure: deps
 	@cmake -S . -B $(BUILD) -G Ninja -DCMAKE_BUILD_TYPE=$(BUILD_TYPE) $(CMAKE_FLAGS) >/dev/null
@@ -25,7 +27,11 @@ configure: deps
 build: configure
 	@cmake --build $(BUILD)
 
-run: build
+# Only the program and the sample clip the README opens: the tests and the
+# benchmarks are built by `make test` and `make bench`.
+run: DEPS = program
+run: configure
+	@cmake --build $(BUILD) --target calmora sample_clip
 	$(BUILD)/bin/calmora
 
 test: build
@@ -34,6 +40,11 @@ test: build
 bench: build
 	cmake --build $(BUILD) --target benchmarks
 	@bash bench/run.sh $(BUILD)
+
+# How steady each way of steadying leaves known-shake clips (bench/quality/); the clips
+# are made once and kept in ~/.cache/calmora/quality.
+quality: build
+	@bash bench/quality/run.sh $(BUILD)
 
 # The parsers' libFuzzer targets (clang), each run FUZZ_TIME seconds.
 FUZZ_BUILD ?= fuzz-build

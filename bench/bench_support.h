@@ -3,7 +3,9 @@
 // run directly, and the 1920x1080, 10 s shaky clip with sound, made once and kept in
 // build/bench/cache.
 
+#include "core/job/analysis_share.h"
 #include "recording_dialogs.h"
+#include "run_program.h"
 #include "shaky_clip.h"
 #include "system/environment.h"
 
@@ -101,6 +103,27 @@ inline fs::path cached_clip(const fs::path& cache)
     return clip;
 }
 
+// A short clip whose analysis is light (smooth gradients, little to track):
+// 1280x720, 7.6 s, with sound, made once.
+inline fs::path cached_light_clip(const fs::path& cache)
+{
+    fs::create_directories(cache);
+    const fs::path clip = cache / "light-720p-7.6s.mp4";
+    if (!fs::exists(clip)) {
+        std::printf("making the light 1280x720, 7.6 s clip (once)...\n");
+        const auto made = calm::test::run_program(
+            CALM_FFMPEG, {"-v", "error", "-y", "-f", "lavfi", "-i",
+                          "gradients=size=1280x720:rate=25:duration=7.6:speed=0.01", "-f", "lavfi",
+                          "-i", "sine=duration=7.6", "-c:v", "libx264", "-preset", "veryfast",
+                          "-c:a", "aac", "-shortest", clip.string()});
+        if (!made.ok) {
+            std::fprintf(stderr, "%s\n", made.err.c_str());
+            std::exit(1);
+        }
+    }
+    return clip;
+}
+
 // A fresh folder under /tmp, with the given prefix.
 inline fs::path temp_folder(const std::string& prefix)
 {
@@ -128,6 +151,8 @@ struct Bench
         env.dialogs = &dialogs;
         env.runtime_folder = (root / "out").string() + "/";
         env.pump = [] { QCoreApplication::processEvents(); };
+        // As main() gives it: a clip splits where it gains.
+        env.least_split_work = calm::measured_least_split_work;
     }
     ~Bench() { fs::remove_all(root); }
 };

@@ -1,10 +1,15 @@
 // What the kept analysis saves, through the real window: a second Fix of
 // the same clip with only the smoothing changed against the first Fix, the
-// cache empty before each first Fix. Then how true the time left is: a job
-// after one has run (its ratio of transform to analysis time kept, its
-// transforms dropped, so both passes run), the estimate at 25, 50 and 75 %
-// of the gauge against the time that was really left.
-// Usage: bench_cache [rounds]
+// cache empty before each first Fix. Then how true the time left is, in two
+// jobs with the analysis on every core as the program runs it: one on a
+// machine that has measured nothing yet, then one with the ratio of
+// transform to analysis time that job measured (its transforms dropped, so
+// both passes run); every estimate told from 20 % of the job's time on
+// against the time that was really left (below 5 s left the caption says
+// "about 5 s" whatever the estimate), and the largest step between two
+// estimates.
+// Usage: bench_cache [rounds]; CALM_BENCH_VERBOSE=1 prints every report
+// ("P pass clip-seconds wall-seconds") and every estimate of those jobs.
 
 #include "bench_support.h"
 #include "core/job/analysis_cache.h"
@@ -14,31 +19,59 @@
 #include "gui/program.h"
 
 #include <QApplication>
+#include <algorithm>
 #include <cmath>
+#include <thread>
 
 using namespace calm::bench;
 
 namespace {
 
-// The estimate shown when the gauge first reaches each mark, and when.
-struct Marks final : calm::JobObserver
+// Every estimate told, and when.
+struct Estimates final : calm::JobObserver
 {
-    static constexpr int marks[3] = {25, 50, 75};
     Clock::time_point start = Clock::now();
-    int gauge = 0;
-    std::optional<double> shown[3];
-    double at[3] = {};
+    std::vector<std::pair<double, double>> told; // (when, seconds left)
 
-    void progressed(const calm::ProgressStep& step) override { gauge = step.gauge; }
+    int gauge = 0;
+    void progressed(const calm::ProgressStep& step) override
+    {
+        gauge = step.gauge;
+        if (std::getenv("CALM_BENCH_VERBOSE"))
+            std::printf("    P %d %.3f %.3f\n", step.pass == calm::Pass::analysis ? 0 : 1,
+                        step.seconds, seconds_since(start));
+    }
     void time_left(std::optional<double> seconds) override
     {
-        for (int i = 0; i < 3; ++i)
-            if (gauge >= marks[i] && !shown[i] && seconds) {
-                shown[i] = seconds;
-                at[i] = seconds_since(start);
-            }
+        if (std::getenv("CALM_BENCH_VERBOSE") && seconds)
+            std::printf("    %.2f s: gauge %d, told %.1f s\n", seconds_since(start), gauge,
+                        *seconds);
+        if (seconds && (told.empty() || told.back().second != *seconds))
+            told.push_back({seconds_since(start), *seconds});
     }
 };
+
+struct Truth
+{
+    double worst_error = 0;  // from 20 % of the job on, while more than 5 s are left
+    double largest_step = 1; // the larger of a rise and the inverse of a fall
+};
+
+Truth judge(const Estimates& e, double total)
+{
+    Truth t;
+    for (std::size_t i = 0; i < e.told.size(); ++i) {
+        const auto [when, seconds] = e.told[i];
+        const double real = total - when;
+        if (when >= 0.2 * total && real > 5)
+            t.worst_error = std::max(t.worst_error, std::fabs(seconds - real) / real);
+        if (i > 0 && seconds > 0 && e.told[i - 1].second > 0) {
+            const double ratio = seconds / e.told[i - 1].second;
+            t.largest_step = std::max({t.largest_step, ratio, 1 / ratio});
+        }
+    }
+    return t;
+}
 
 int count_keys(const fs::path& folder)
 {
@@ -67,7 +100,7 @@ int main(int argc, char** argv)
     const std::string folder = (b.root / "out").string();
 
     std::vector<double> first, second, ratio;
-    std::vector<double> error[3];
+    std::vector<double> kept_error, new_error, steps;
     for (int r = 0; r < rounds; ++r) {
         const fs::path cache = b.root / ("cache" + std::to_string(r));
         fs::create_directories(cache);
@@ -89,32 +122,38 @@ int main(int argc, char** argv)
         }
         ratio.push_back(second.back() / first.back());
 
-        // Both passes again, with the ratio the first Fix measured.
-        for (const auto& e : fs::directory_iterator(cache))
-            if (e.path().filename() != "transform-cost")
-                fs::remove(e.path());
-        calm::AnalysisCache kept(b.env.cache_folder);
-        std::atomic<bool> cancel{false};
-        Marks marks;
-        calm::JobRequest request{w.media(), folder + "/steady.mp4", params};
-        calm::StabilizationJob job(b.env, request, cancel, marks, &kept);
-        marks.start = Clock::now();
-        const bool ok = job.run() && !job.reused_analysis();
-        const double total = seconds_since(marks.start);
-        fs::remove(request.target);
-        std::printf("round %d: first %.2f s, second %.2f s; time-left job %.2f s (ratio %.2f)%s\n",
-                    r, first.back(), second.back(), total, kept.transform_cost(),
-                    ok ? "" : " FAILED");
-        for (int i = 0; i < 3; ++i) {
-            if (!marks.shown[i]) {
-                std::printf("  %d %%: no estimate shown\n", Marks::marks[i]);
-                continue;
-            }
-            const double real = total - marks.at[i];
-            error[i].push_back((*marks.shown[i] - real) / real);
-            std::printf("  %d %%: shown %.1f s, really %.1f s left, error %+.1f %%\n",
-                        Marks::marks[i], *marks.shown[i], real, 100 * error[i].back());
+        // Two jobs as the program runs them, the analysis on every core:
+        // the first on a machine that has measured no ratio yet, the second
+        // with the ratio the first measured (its transforms dropped, so both
+        // passes run).
+        calm::Environment spread = b.env;
+        spread.analysis_runs = static_cast<int>(std::max(1u, std::thread::hardware_concurrency()));
+        const fs::path kept_folder = b.root / ("time-left" + std::to_string(r));
+        fs::create_directories(kept_folder);
+        for (int measured = 0; measured < 2; ++measured) {
+            for (const auto& e : fs::directory_iterator(kept_folder))
+                if (e.path().filename() != "transform-cost")
+                    fs::remove_all(e.path());
+            calm::AnalysisCache kept(kept_folder.string() + "/");
+            const double used = kept.transform_cost();
+            std::atomic<bool> cancel{false};
+            Estimates estimates;
+            calm::JobRequest request{w.media(), folder + "/steady.mp4", params};
+            calm::StabilizationJob job(spread, request, cancel, estimates, &kept);
+            estimates.start = Clock::now();
+            const bool ok = job.run() && !job.reused_analysis();
+            const double total = seconds_since(estimates.start);
+            fs::remove(request.target);
+            const Truth t = judge(estimates, total);
+            (measured ? kept_error : new_error).push_back(t.worst_error);
+            steps.push_back(t.largest_step);
+            std::printf("round %d, %s: job %.2f s (ratio %.2f), %zu estimates, worst error from "
+                        "20 %%: %.1f %%, largest step x%.2f%s\n",
+                        r, measured ? "ratio kept" : "no ratio yet", total, used,
+                        estimates.told.size(), 100 * t.worst_error, t.largest_step,
+                        ok ? "" : " FAILED");
         }
+        std::printf("round %d: first Fix %.2f s, second %.2f s\n", r, first.back(), second.back());
     }
     for (const auto& m : b.dialogs.messages)
         if (m.text != "The process completed successfully!")
@@ -124,12 +163,10 @@ int main(int argc, char** argv)
     std::printf("second Fix, smoothing changed / first Fix: %.2f s / %.2f s, ratio %.3f "
                 "(median of rounds; target <= 0.80)\n",
                 median(second), median(first), median(ratio));
-    for (int i = 0; i < 3; ++i) {
-        std::vector<double> size;
-        for (double e : error[i])
-            size.push_back(std::fabs(e));
-        std::printf("time left at %d %%: error %.1f %% (median size; target <= 25 %%)\n",
-                    Marks::marks[i], 100 * median(size));
-    }
+    std::printf("time left from 20 %% of a job on, worst error (median of rounds; target <= "
+                "30 %%): %.1f %% with the kept ratio, %.1f %% with none measured yet\n",
+                100 * median(kept_error), 100 * median(new_error));
+    std::printf("time left, largest step between two estimates: x%.2f (target at most x2)\n",
+                *std::max_element(steps.begin(), steps.end()));
     return 0;
 }

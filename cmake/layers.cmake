@@ -23,7 +23,7 @@ function(calm_collect_links target seen_var)
   set(${seen_var} ${seen} PARENT_SCOPE)
 endfunction()
 
-foreach(target calm_text calm_converter calm_media calm_settings calm_job calm_preview calm_system calm_cli)
+foreach(target calm_text calm_converter calm_media calm_settings calm_path calm_passes calm_job calm_preview calm_system calm_cli)
   set(links "")
   calm_collect_links(${target} links)
   foreach(link ${links})

@@ -62,6 +62,21 @@ make turned.mp4 $(video 320x180) -c:v libx264 -preset ultrafast -pix_fmt yuv420p
 tkhd=$(grep -obUa tkhd "$work/turned.mp4" | awk -F: 'NR == 1 { print $1 }')
 printf '\x00\x00\x00\x00\x00\x01\x00\x00\x00\x00\x00\x00\xff\xff\x00\x00\x00\x00\x00\x00\x00\x00\x00\x00\x00\x00\x00\x00\x00\x00\x00\x00\x40\x00\x00\x00' |
     dd of="$work/turned.mp4" bs=1 seek=$((tkhd - 4 + 48)) conv=notrunc status=none
+# Tags and a name that read as the converter's own lines: ffmpeg prints a
+# tag's key and the input's name as they are, line breaks included.
+make forged_output_key.mp4 $(video 320x240) $(tone) $(tone) -map 0 -map 1 -map 2 \
+    -c:v libx264 -preset ultrafast -pix_fmt yuv420p -c:a aac -shortest \
+    -movflags use_metadata_tags -metadata "$(printf 'note\nOutput #0, mp4, to x:')=1"
+make forged_video_key.mp4 $(video 320x240) -f lavfi -i "color=red:size=320x240:rate=25:duration=2" \
+    -map 0 -map 1 -c:v libx264 -preset ultrafast -pix_fmt yuv420p -movflags use_metadata_tags \
+    -metadata "$(printf 'note\n  Stream #0:1: Video: h264, yuv420p, 320x240')=1"
+# Each line of this key reads as a whole line: a stream before the duration.
+make forged_whole_lines.mp4 $(video 320x240) $(tone) -c:v libx264 -preset ultrafast \
+    -pix_fmt yuv420p -c:a aac -shortest -movflags use_metadata_tags \
+    -metadata "$(printf 'a: b\n  Stream #0:0: Audio: aac, 48000 Hz, mono')=1"
+forged_name=$(printf 'a\001\nOutput #0, x, to y:\n.mp4')
+make "$forged_name" $(video 320x240) $(tone) $(tone) -map 0 -map 1 -map 2 -c:v libx264 \
+    -preset ultrafast -pix_fmt yuv420p -c:a aac -shortest
 # Something ffmpeg cannot open, and a file that is not there.
 printf 'not a video\n' >"$work/not_media.mp4"
 
@@ -74,7 +89,9 @@ describe() {
 }
 
 for f in h264_aac.mp4 matroska.mkv program.mpg audio_only.m4a portrait.mp4 two_video.mp4 \
-    transport.ts tagged.avi packed.mov cover.mp4 song.mp3 turned.mp4 not_media.mp4; do
+    transport.ts tagged.avi packed.mov cover.mp4 song.mp3 turned.mp4 not_media.mp4 \
+    forged_output_key.mp4 forged_video_key.mp4 forged_whole_lines.mp4; do
     describe "$f" "${f%.*}"
 done
+describe "$forged_name" forged_name
 describe missing.mp4 missing

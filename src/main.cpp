@@ -1,4 +1,5 @@
 #include "cli/batch.h"
+#include "core/job/analysis_share.h"
 #include "core/settings/settings_file.h"
 #include "core/text/path_name.h"
 #include "gui/arguments.h"
@@ -42,6 +43,10 @@ constexpr const char* help_text =
     "      --optzoom N           0 off, 1 static, 2 adaptive\n"
     "      --crop keep|black     what fills the borders\n"
     "      --tripod              hold the camera still on the first frame\n"
+    "      --path steady|vidstab the camera path: Calmora's own steady path, or\n"
+    "                            vid.stab's smoothing (the default)\n"
+    "      --analysis full|1080p with the steady path, analyse frames larger than\n"
+    "                            1920x1080 at that size (faster); full by default\n"
     "  -j, --jobs N              1: one pass at a time; 2 (default): the next analysis\n"
     "                            runs beside the current transform\n"
     "  -q, --quiet               only errors\n"
@@ -60,9 +65,12 @@ calm::Environment environment()
     env.config_folder = folders.config;
     env.cache_folder = folders.cache;
     env.runtime_folder = folders.runtime;
+    env.home_folder = folders.home;
     // vid.stab's detection runs on one thread: the analysis uses every core
     // as stretches of the clip at once.
     env.analysis_runs = static_cast<int>(std::max(1u, std::thread::hardware_concurrency()));
+    // Where it gains: a light clip's detection is over before the split has paid for itself.
+    env.least_split_work = calm::measured_least_split_work;
     return env;
 }
 

@@ -63,7 +63,7 @@ calm_test(calm_core_tests
     core/converter/converter_build_test.cpp
     core/media/media_descriptions.h core/media/timecode_test.cpp
     core/media/video_extensions_test.cpp core/media/probe_parse_test.cpp
-    core/media/media_streams_test.cpp
+    core/media/media_streams_test.cpp core/media/input_description_test.cpp
     core/settings/settings_file_test.cpp
     core/job/target_test.cpp core/job/commands_test.cpp core/job/transform_streams_test.cpp
     core/job/pass_output_test.cpp core/job/time_left_test.cpp
@@ -71,6 +71,9 @@ calm_test(calm_core_tests
     core/job/transforms_merge_test.cpp core/job/analysis_stretches_test.cpp
     core/job/analysis_share_test.cpp
     core/preview/loop_test.cpp
+    core/path/local_motions_test.cpp core/path/frame_motion_test.cpp
+    core/path/camera_path_test.cpp core/path/banded_matrix_test.cpp
+    core/path/correction_test.cpp core/path/path_planner_test.cpp core/path/steady_path_test.cpp
   # symbolic links need rights a user does not have on Windows; the user's
   # own folder is a matter of access lists there, not of permission bits; a
   # name there cannot hold a double quote

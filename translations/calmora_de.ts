@@ -33,6 +33,21 @@
     </message>
 </context>
 <context>
+    <name>calm::CompareWindow</name>
+    <message>
+        <source>Compare - Calmora</source>
+        <translation>Vergleich - Calmora</translation>
+    </message>
+    <message>
+        <source>Before and after</source>
+        <translation>Vorher und nachher</translation>
+    </message>
+    <message>
+        <source>Loop %1 – %2 of %3</source>
+        <translation>Schleife %1 – %2 von %3</translation>
+    </message>
+</context>
+<context>
     <name>calm::Fix</name>
     <message>
         <source>Please load file at first!</source>
@@ -68,6 +83,14 @@
     <message>
         <source>Steadying…</source>
         <translation>Wird stabilisiert…</translation>
+    </message>
+    <message>
+        <source>Before</source>
+        <translation>Vorher</translation>
+    </message>
+    <message>
+        <source>After</source>
+        <translation>Nachher</translation>
     </message>
 </context>
 <context>
@@ -159,6 +182,38 @@
     <message>
         <source>Error</source>
         <translation>Fehler</translation>
+    </message>
+    <message>
+        <source> &amp;View </source>
+        <translation> &amp;Ansicht </translation>
+    </message>
+    <message>
+        <source>&amp;Compare</source>
+        <translation>&amp;Vergleichen</translation>
+    </message>
+    <message>
+        <source>Load a video first: the steady preview shows a part of it steadied</source>
+        <translation>Zuerst ein Video laden: die stabile Vorschau zeigt einen Teil davon stabilisiert</translation>
+    </message>
+    <message>
+        <source>The file has no video to steady</source>
+        <translation>Die Datei enthält kein Video zum Stabilisieren</translation>
+    </message>
+    <message>
+        <source>The clip&apos;s length is unknown, so no part of it can be chosen</source>
+        <translation>Die Länge des Clips ist unbekannt, daher lässt sich kein Teil davon wählen</translation>
+    </message>
+    <message>
+        <source>The clip is shorter than half a second, too short to show it steadied</source>
+        <translation>Der Clip ist kürzer als eine halbe Sekunde, zu kurz, um ihn stabilisiert zu zeigen</translation>
+    </message>
+    <message>
+        <source>Before and after, side by side, around the slider&apos;s time (S)</source>
+        <translation>Vorher und nachher, nebeneinander, um die Zeit des Schiebereglers (S)</translation>
+    </message>
+    <message>
+        <source>Before and after in a window of their own, as large as you like</source>
+        <translation>Vorher und nachher in einem eigenen Fenster, so groß Sie möchten</translation>
     </message>
 </context>
 <context>
@@ -274,6 +329,34 @@
     <message>
         <source>For a camera that should not move at all: every frame is brought back to the view of the first one, as if the camera stood on a tripod. The smoothing is not used then.</source>
         <translation>Für eine Kamera, die sich gar nicht bewegen soll: Jedes Bild wird auf den Ausschnitt des ersten zurückgebracht, als stünde die Kamera auf einem Stativ. Die Glättung wird dann nicht verwendet.</translation>
+    </message>
+    <message>
+        <source>Camera path</source>
+        <translation>Kamerapfad</translation>
+    </message>
+    <message>
+        <source>vid.stab&apos;s smoothing</source>
+        <translation>Glättung von vid.stab</translation>
+    </message>
+    <message>
+        <source>Steady path</source>
+        <translation>Ruhiger Pfad</translation>
+    </message>
+    <message>
+        <source>Set the path the steadied camera follows. vid.stab&apos;s smoothing averages the camera&apos;s motion over the frames the smoothing gives. The steady path is planned by Calmora from the same analysis: it keeps the camera&apos;s own slow moves, takes out the faster shake and keeps the picture inside the frame wherever the shake allows, several times steadier at the same settings. With it the smoothing keeps moves slower than 12 frames for each step (at the default of 10 about 4 seconds at 30 frames a second), 0 holds the camera still, and the automatic zoom picks one zoom for the whole clip.</source>
+        <translation>Legt den Pfad fest, dem die beruhigte Kamera folgt. Die Glättung von vid.stab mittelt die Bewegung der Kamera über so viele Bilder, wie die Glättung angibt. Den ruhigen Pfad plant Calmora aus derselben Analyse: Er behält die eigenen langsamen Bewegungen der Kamera, nimmt das schnellere Wackeln heraus und hält das Bild im Rahmen, wo immer das Wackeln es zulässt, bei gleichen Einstellungen um ein Mehrfaches ruhiger. Mit ihm behält die Glättung Bewegungen, die langsamer sind als 12 Bilder je Stufe (beim Standardwert 10 etwa 4 Sekunden bei 30 Bildern je Sekunde), 0 hält die Kamera still, und der automatische Zoom wählt einen Zoom für den ganzen Clip.</translation>
+    </message>
+    <message>
+        <source>Analyse frames larger than 1920x1080 at that size</source>
+        <translation>Bilder größer als 1920x1080 in dieser Größe analysieren</translation>
+    </message>
+    <message>
+        <source>Large clips</source>
+        <translation>Große Clips</translation>
+    </message>
+    <message>
+        <source>With the steady path, a clip larger than 1920x1080 (4K, say) is analysed at that size and the path planned there, then scaled up for the transform: the analysis takes a fraction of the time. vid.stab&apos;s smoothing always analyses the frames as they are.</source>
+        <translation>Mit dem ruhigen Pfad wird ein Clip, der größer ist als 1920x1080 (etwa 4K), in dieser Größe analysiert und der Pfad dort geplant, dann für die Transformation hochgerechnet: Die Analyse braucht nur einen Bruchteil der Zeit. Die Glättung von vid.stab analysiert die Bilder immer so, wie sie sind.</translation>
     </message>
 </context>
 <context>

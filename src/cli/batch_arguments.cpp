@@ -1,12 +1,11 @@
 #include "batch_arguments.h"
 
 #include "core/settings/parameter_rules.h"
+#include "core/settings/settings_file.h"
 #include "core/text/numbers.h"
-#include "core/text/path_name.h"
 #include "core/text/trim.h"
 
 #include <algorithm>
-#include <filesystem>
 
 namespace calm {
 
@@ -115,6 +114,18 @@ std::variant<BatchArguments, UsageError> parse_batch_arguments(const std::vector
                 return UsageError{arg + (optzoom ? " takes 0 (off), 1 (static) or 2 (adaptive)"
                                                  : " takes keep or black")};
             result.parameters.emplace_back(arg.substr(2), *v);
+        } else if (arg == "--path") {
+            const auto v = value();
+            const auto path = v ? camera_path_named(*v) : std::nullopt;
+            if (!path)
+                return UsageError{arg + " takes steady or vidstab"};
+            result.parameters.emplace_back(camera_path_key,
+                                           *path == CameraPath::steady ? "steady" : "vidstab");
+        } else if (arg == "--analysis") {
+            const auto v = value();
+            if (!v || (*v != "full" && *v != "1080p"))
+                return UsageError{arg + " takes full or 1080p"};
+            result.parameters.emplace_back(analysis_key, *v);
         } else if (arg == "--tripod") {
             bool tripod = false;
             error = flag(tripod);
@@ -155,6 +166,10 @@ Parameters with_given(Parameters base, const BatchArguments& arguments)
             base.crop = text == "black" ? Borders::black : Borders::keep;
         else if (key == "tripod")
             base.tripod = true;
+        else if (key == camera_path_key)
+            base.camera_path = camera_path_named(text).value_or(CameraPath::vidstab);
+        else if (key == analysis_key)
+            base.analysis_at_1080p = text == "1080p";
     }
     return base;
 }
@@ -175,16 +190,13 @@ std::optional<UsageError> settings_error(const Parameters& values, const std::st
         if (auto problem = parameter_error(*rule, trimmed(text), name, false))
             return UsageError{*problem};
     }
+    if (!given(arguments, camera_path_key)) {
+        const std::string text = camera_path_text(path);
+        if (!camera_path_named(text))
+            return UsageError{"the settings file " + path + ": " + camera_path_key + "=" + text +
+                              " is not steady or vidstab"};
+    }
     return std::nullopt;
-}
-
-std::string default_target(const std::string& source, const std::string& folder)
-{
-    namespace fs = std::filesystem;
-    const fs::path path = as_path(source);
-    const std::string name = path_text(path.stem()) + "-steady" + path_text(path.extension());
-    const fs::path where = folder.empty() ? path.parent_path() : as_path(folder);
-    return path_text(where / as_path(name));
 }
 
 } // namespace calm

@@ -38,13 +38,10 @@ parse_batch_arguments(const std::vector<std::string>& args);
 // The given parameters over those read from the settings file.
 Parameters with_given(Parameters base, const BatchArguments& arguments);
 
-// A value of the settings file that the options would refuse, naming the
-// file and the key; values the arguments replace are not looked at.
+// A value of the settings file that the options would refuse, or a camera
+// path it does not know, naming the file and the key; values the arguments
+// replace are not looked at.
 std::optional<UsageError> settings_error(const Parameters& values, const std::string& path,
                                          const BatchArguments& arguments);
-
-// "clip.mp4" becomes "<folder>/clip-steady.mp4", the source's own folder
-// when folder is empty; a name without extension gets "-steady" alone.
-std::string default_target(const std::string& source, const std::string& folder);
 
 } // namespace calm

@@ -3,6 +3,7 @@
 #include "core/job/target.h"
 #include "gui/widgets/gauge.h"
 #include "progress_dialog.h"
+#include "system/folders.h"
 #include "text.h"
 
 #include <QCoreApplication>
@@ -10,10 +11,19 @@
 
 namespace calm {
 
-void prepare_save_dialog(SaveDialogState& dialog, std::string_view source)
+void prepare_save_dialog(SaveDialogState& dialog, const std::string& source,
+                         const std::string& fallback_folder)
 {
     auto types = save_types(source);
-    dialog.file_name.clear();
+    // A card or a disc mounted read-only would only refuse the target later.
+    const std::string folder = folder_of(source);
+    const std::string target = default_target(source, "");
+    if (folder_takes_new_files(folder.empty() ? std::string(".") : folder))
+        dialog.file_name = target;
+    else if (!fallback_folder.empty())
+        dialog.file_name = default_target(source, fallback_folder);
+    else
+        dialog.file_name = target.substr(folder_of(target).size());
     dialog.filter = std::move(types.filter);
     dialog.default_ext = std::move(types.default_ext);
     dialog.filter_index = 0;
@@ -48,7 +58,7 @@ void run_fix(FixContext& fix)
                         Icon::error);
         return;
     }
-    prepare_save_dialog(fix.save_dialog, source);
+    prepare_save_dialog(fix.save_dialog, source, fix.env.home_folder);
     if (!dialogs.save_file(fix.owner, fix.save_dialog))
         return;
     const std::string& target = fix.save_dialog.file_name;

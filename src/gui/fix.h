@@ -8,7 +8,7 @@
 #include "system/environment.h"
 
 #include <atomic>
-#include <string_view>
+#include <string>
 
 class QWidget;
 
@@ -28,7 +28,10 @@ struct FixContext
 
 void run_fix(FixContext& fix);
 
-// Clears the name, sets the types the source offers and selects the first one.
-void prepare_save_dialog(SaveDialogState& dialog, std::string_view source);
+// Suggests the name calmora --fix gives the target (clip-steady.mp4) in the
+// source's folder, or in fallback_folder when that folder takes no new
+// files; sets the types the source offers and selects the first one.
+void prepare_save_dialog(SaveDialogState& dialog, const std::string& source,
+                         const std::string& fallback_folder);
 
 } // namespace calm

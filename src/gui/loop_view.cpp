@@ -4,6 +4,8 @@
 #include "core/preview/yuv_frame.h"
 #include "gui/widgets/image_view.h"
 
+#include <QEvent>
+#include <QLabel>
 #include <QPainter>
 #include <QTimer>
 #include <cmath>
@@ -20,11 +22,25 @@ void convert(const unsigned char* frame, int width, int height, QImage& into)
     yuv420_to_rgb32(frame, width, height, reinterpret_cast<std::uint32_t*>(into.bits()));
 }
 
+QLabel* half_label(const QString& text, const QString& name, QWidget* parent)
+{
+    auto* label = new QLabel(text, parent);
+    label->setObjectName(name);
+    label->setAttribute(Qt::WA_TransparentForMouseEvents);
+    // Readable over any picture.
+    label->setStyleSheet(
+        QStringLiteral("color: white; background-color: rgba(0, 0, 0, 150); padding: 1px 4px;"));
+    label->hide();
+    return label;
+}
+
 } // namespace
 
 LoopView::LoopView(QWidget* parent) : QWidget(parent)
 {
     setAttribute(Qt::WA_TransparentForMouseEvents);
+    before_label_ = half_label(tr("Before"), QStringLiteral("before_label"), this);
+    after_label_ = half_label(tr("After"), QStringLiteral("after_label"), this);
     hide();
     timer_ = new QTimer(this);
     timer_->setTimerType(Qt::PreciseTimer);
@@ -49,6 +65,9 @@ void LoopView::play(std::shared_ptr<const SteadyLoop> loop)
     painted_ = 0;
     show();
     raise();
+    place_labels();
+    before_label_->show();
+    after_label_->show();
     // Ticks at twice the frame rate, so every frame meets a tick however the timer jitters.
     timer_->start(std::max(1, static_cast<int>(std::floor(500 / loop_->rate))));
     clock_.start();
@@ -63,7 +82,54 @@ void LoopView::stop()
     before_ = QImage();
     after_ = QImage();
     frame_ = -1;
+    before_label_->hide();
+    after_label_->hide();
     hide();
+}
+
+QRect LoopView::before_rect() const
+{
+    if (!loop_)
+        return {};
+    const QRect half(0, 0, width() / 2 - 1, height());
+    return fitted_rect(QSize(loop_->width, loop_->height), half.size()).translated(half.topLeft());
+}
+
+QRect LoopView::after_rect() const
+{
+    if (!loop_)
+        return {};
+    const int middle = width() / 2;
+    const QRect half(middle + 1, 0, width() - middle - 1, height());
+    return fitted_rect(QSize(loop_->width, loop_->height), half.size()).translated(half.topLeft());
+}
+
+void LoopView::place_labels()
+{
+    // In each picture's top left corner, a little way in.
+    const int inset = std::max(2, height() / 60);
+    for (auto [label, rect] :
+         {std::pair{before_label_, before_rect()}, {after_label_, after_rect()}}) {
+        label->adjustSize();
+        label->move(rect.topLeft() + QPoint(inset, inset));
+    }
+}
+
+void LoopView::changeEvent(QEvent* event)
+{
+    QWidget::changeEvent(event);
+    // Labels with a style sheet of their own take the view's font only when told.
+    if (event->type() == QEvent::FontChange) {
+        before_label_->setFont(font());
+        after_label_->setFont(font());
+        place_labels();
+    }
+}
+
+void LoopView::resizeEvent(QResizeEvent* event)
+{
+    QWidget::resizeEvent(event);
+    place_labels();
 }
 
 void LoopView::tick()
@@ -94,11 +160,8 @@ void LoopView::paintEvent(QPaintEvent*)
     }
     p.fillRect(rect(), palette().window());
     p.setRenderHint(QPainter::SmoothPixmapTransform);
-    const int half = width() / 2;
-    const QRect left(0, 0, half - 1, height());
-    const QRect right(half + 1, 0, width() - half - 1, height());
-    p.drawImage(fitted_rect(before_.size(), left.size()).translated(left.topLeft()), before_);
-    p.drawImage(fitted_rect(after_.size(), right.size()).translated(right.topLeft()), after_);
+    p.drawImage(before_rect(), before_);
+    p.drawImage(after_rect(), after_);
     if (frame_ != last_painted_) {
         last_painted_ = frame_;
         if (painted_++ == 0 && first_painted)

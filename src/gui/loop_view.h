@@ -1,9 +1,10 @@
 #pragma once
-// Lies over the preview while the steady preview is on. While the loop is
-// made it shows a line over the still frame beneath it; then it plays the
-// loop from memory, before on the left half and after on the right, each
-// fitted into its half, at the clip's frame rate, over and over. Mouse
-// presses and drops pass through to the preview beneath.
+// Plays the steady preview's loop: over the main window's preview, and
+// alone in the comparison window. While a loop is made it shows a line over
+// what lies beneath it; then it plays the loop from memory, before on the
+// left half and after on the right, each fitted into its half and labelled
+// so, at the clip's frame rate, over and over. Mouse presses and drops pass
+// through to what lies beneath.
 
 #include <QElapsedTimer>
 #include <QImage>
@@ -11,6 +12,7 @@
 #include <functional>
 #include <memory>
 
+class QLabel;
 class QTimer;
 
 namespace calm {
@@ -40,11 +42,18 @@ class LoopView final : public QWidget
     int frames_painted() const { return painted_; }
     std::function<void()> first_painted;
 
+    // Where each half's picture is painted, fitted with its aspect kept.
+    QRect before_rect() const;
+    QRect after_rect() const;
+
   protected:
     void paintEvent(QPaintEvent* event) override;
+    void resizeEvent(QResizeEvent* event) override;
+    void changeEvent(QEvent* event) override;
 
   private:
     void tick();
+    void place_labels();
 
     QTimer* timer_ = nullptr;
     QElapsedTimer clock_;
@@ -54,6 +63,8 @@ class LoopView final : public QWidget
     int painted_ = 0;
     QImage before_;
     QImage after_;
+    QLabel* before_label_ = nullptr;
+    QLabel* after_label_ = nullptr;
 };
 
 } // namespace calm

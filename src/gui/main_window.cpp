@@ -1,6 +1,7 @@
 #include "main_window.h"
 
 #include "about_dialog.h"
+#include "compare_window.h"
 #include "core/converter/runner.h"
 #include "core/job/job_folder.h"
 #include "core/media/probe.h"
@@ -110,6 +111,7 @@ MainWindow::MainWindow(Environment& env) : QMainWindow(nullptr), env_(env)
     create_controls(client_);
     create_menu();
     setFixedSize(sizeHint());
+    update_steady_button();
 
     report_timer_ = new QTimer(this);
     report_timer_->setObjectName(QStringLiteral("report_timer"));
@@ -150,6 +152,7 @@ void MainWindow::create_controls(QWidget* client)
     preview_->setGeometry(11, 10, 429, 143);
     preview_->on_drop = [this](const std::vector<std::string>& files) { take_drop(files); };
     preview_->on_press = [this] { start_move(); };
+    preview_->on_double_click = [this] { show_compare(); };
     preview_->setAccessibleName(tr("Preview"));
     preview_->setAccessibleDescription(tr(
         "The frame of the loaded video at the slider's time; drop a video file here to load it"));
@@ -195,6 +198,12 @@ void MainWindow::create_controls(QWidget* client)
     steady_ = new SteadyPreview(env_, *loop_view_);
     steady_->on_failure = [this](const std::string& reason) { loop_failed(reason); };
 
+    compare_ = new CompareWindow(env_, this);
+    compare_->on_failure = [this](const std::string& reason) {
+        compare_->close();
+        env_.dialogs->message(this, filled(tr("Preview error! %1"), reason), "", Icon::error);
+    };
+
     setTabOrder(preview_, time_slider_);
     setTabOrder(time_slider_, fix_button_);
     setTabOrder(fix_button_, steady_button_);
@@ -215,6 +224,11 @@ void MainWindow::create_menu()
     exit_action_ = file->addAction(tr("E&xit"), this, &MainWindow::exit);
     exit_action_->setObjectName(QStringLiteral("exit_action"));
     exit_action_->setShortcut(QKeySequence::Quit);
+    QMenu* view = menuBar()->addMenu(tr(" &View "));
+    // A grey entry says why it is grey.
+    view->setToolTipsVisible(true);
+    compare_action_ = view->addAction(tr("&Compare"), this, &MainWindow::show_compare);
+    compare_action_->setObjectName(QStringLiteral("compare_action"));
     QMenu* help = menuBar()->addMenu(tr(" &Help "));
     about_action_ = help->addAction(tr("&About"), this, &MainWindow::show_about);
     about_action_->setObjectName(QStringLiteral("about_action"));
@@ -247,6 +261,8 @@ void MainWindow::read_settings()
 
 void MainWindow::closeEvent(QCloseEvent* event)
 {
+    closing_ = true;
+    compare_->close();
     steady_button_->setChecked(false);
     // A settings file that cannot be written is reported; the window closes all the same.
     guarded(*env_.dialogs, [this] { write_settings(); });
@@ -291,9 +307,11 @@ void MainWindow::load_video()
 void MainWindow::load_video_file(const std::string& path)
 {
     BusyWindow busy(*this, Qt::BusyCursor);
-    // The loop of the file loaded before must not outlive it; the button
+    // The loops of the file loaded before must not outlive it; the button
     // follows what this load leaves loaded, however it ends.
     steady_->stop();
+    compare_->stop();
+    last_load_without_video_ = false;
     struct ButtonUpdate
     {
         MainWindow& w;
@@ -310,6 +328,7 @@ void MainWindow::load_video_file(const std::string& path)
     // Audio alone (or a cover picture) has no frame to show or to steady.
     if (media_.no_video) {
         media_.clear();
+        last_load_without_video_ = true;
         env_.dialogs->message(this, from_qstring(tr("The file has no video stream to stabilize.")),
                               from_qstring(tr("Error")), Icon::error);
         return;
@@ -357,6 +376,19 @@ void MainWindow::show_preview()
 {
     if (!media_.loaded())
         return;
+    // The loops first: they take longest, and the old ones must not play on
+    // for a time the slider has left.
+    remake_loops();
+    if (steady_button_->isChecked()) {
+        still_stale_ = true;
+        return;
+    }
+    show_still();
+}
+
+void MainWindow::show_still()
+{
+    still_stale_ = false;
     BusyWindow busy(*this, Qt::WaitCursor);
     const std::string seek = clock_from_seconds(static_cast<double>(time_slider_->value()) / 100);
     std::string code;
@@ -368,26 +400,83 @@ void MainWindow::show_preview()
     if (!have_folder || !grab_preview(code, media_.filename, seek, media_, *preview_, env_,
                                       preview_file(preview_folder_.path())))
         env_.dialogs->message(this, filled(tr("Preview error! %1"), code), "", Icon::error);
-    remake_loop();
+}
+
+NoLoop MainWindow::why_no_loop_now() const
+{
+    if (!media_.loaded() && last_load_without_video_)
+        return NoLoop::no_video;
+    return why_no_loop(media_);
 }
 
 void MainWindow::update_steady_button()
 {
-    const bool possible = loop_possible(media_);
-    if (!possible)
+    const NoLoop why = why_no_loop_now();
+    const bool possible = why == NoLoop::none;
+    if (!possible) {
         steady_button_->setChecked(false);
+        compare_->close();
+    }
+    QString reason;
+    switch (why) {
+    case NoLoop::none:
+        break;
+    case NoLoop::nothing_loaded:
+        reason = tr("Load a video first: the steady preview shows a part of it steadied");
+        break;
+    case NoLoop::no_video:
+        reason = tr("The file has no video to steady");
+        break;
+    case NoLoop::no_duration:
+        reason = tr("The clip's length is unknown, so no part of it can be chosen");
+        break;
+    case NoLoop::too_short:
+        reason = tr("The clip is shorter than half a second, too short to show it steadied");
+        break;
+    }
     steady_button_->setEnabled(possible);
+    steady_button_->setToolTip(
+        possible ? tr("Before and after, side by side, around the slider's time (S)") : reason);
+    compare_action_->setEnabled(possible);
+    compare_action_->setToolTip(
+        possible ? tr("Before and after in a window of their own, as large as you like") : reason);
 }
 
 void MainWindow::set_steady(bool on)
 {
-    if (on)
-        remake_loop();
-    else
-        steady_->stop();
+    if (on) {
+        remake_steady_loop();
+        return;
+    }
+    steady_->stop();
+    // The frame beneath is of a time the slider has left; not when the
+    // window closes, nobody would see it.
+    if (still_stale_ && !closing_ && media_.loaded())
+        show_still();
 }
 
-void MainWindow::remake_loop()
+LoopRequest MainWindow::loop_request() const
+{
+    LoopRequest request;
+    request.media = media_;
+    request.parameters = options_ ? options_->parameters() : Parameters{};
+    request.window = loop_window(seconds_from_clock(media_.duration),
+                                 static_cast<double>(time_slider_->value()) / 100);
+    return request;
+}
+
+void MainWindow::remake_loops()
+{
+    remake_steady_loop();
+    if (!compare_->isVisible())
+        return;
+    if (loop_possible(media_))
+        compare_->follow(loop_request());
+    else
+        compare_->close();
+}
+
+void MainWindow::remake_steady_loop()
 {
     if (!steady_button_->isChecked())
         return;
@@ -401,17 +490,27 @@ void MainWindow::remake_loop()
         loop_failed(code);
         return;
     }
-    LoopRequest request;
-    request.media = media_;
-    request.parameters = options_ ? options_->parameters() : Parameters{};
-    request.window = loop_window(seconds_from_clock(media_.duration),
-                                 static_cast<double>(time_slider_->value()) / 100);
+    LoopRequest request = loop_request();
     // In device pixels, each frame fitted into its half of the view.
     const qreal ratio = loop_view_->devicePixelRatioF();
     request.size = loop_size(media_, static_cast<int>((loop_view_->width() / 2 - 1) * ratio),
                              static_cast<int>(loop_view_->height() * ratio));
     request.folder = preview_folder_.path();
     steady_->start(std::move(request));
+}
+
+void MainWindow::show_compare()
+{
+    guarded(*env_.dialogs, [this] {
+        if (!loop_possible(media_))
+            return;
+        const bool shown = compare_->isVisible();
+        compare_->show();
+        compare_->raise();
+        compare_->activateWindow();
+        if (!shown)
+            compare_->follow(loop_request());
+    });
 }
 
 void MainWindow::loop_failed(const std::string& reason)
@@ -430,7 +529,7 @@ void MainWindow::show_options()
 {
     guarded(*env_.dialogs, [this] {
         if (options_ && options_->exec() == QDialog::Accepted)
-            remake_loop();
+            remake_loops();
     });
 }
 
@@ -452,6 +551,7 @@ void MainWindow::end_program()
     // The passes read the flag on every turn, so a job stops and cleans up.
     cancel_flag_ = true;
     steady_->stop();
+    compare_->stop();
     // Told first, so that nothing modal the close may bring up (a settings
     // file that cannot be written) holds the program: nobody may be there to
     // answer it. exit(), not quit(): quit() only asks the windows to close.
@@ -462,7 +562,8 @@ void MainWindow::end_program()
 void MainWindow::fix()
 {
     guarded(*env_.dialogs, [this] {
-        // The job's converter never runs beside the loop's.
+        // The job's converter never runs beside a loop's.
+        compare_->close();
         steady_button_->setChecked(false);
         FixContext fix{env_, this, media_, save_dialog_, cancel_flag_, *progress_};
         run_fix(fix);

@@ -4,6 +4,7 @@
 // the job's cancel flag.
 
 #include "core/media/media_info.h"
+#include "core/preview/loop_plan.h"
 #include "core/settings/parameters.h"
 #include "system/dialogs.h"
 #include "system/environment.h"
@@ -25,8 +26,10 @@ class QTimer;
 
 namespace calm {
 
+class CompareWindow;
 class ImageView;
 struct JobInputs;
+struct LoopRequest;
 class LoopView;
 class SteadyPreview;
 class Slider;
@@ -58,15 +61,22 @@ class MainWindow final : public QMainWindow
     // cancelled as its Cancel does, every loop is told to end, and the window
     // closes as Exit closes it, settings written.
     void end_program();
-    // The frame at the slider's time; nothing while no video is loaded.
+    // What the slider's time shows: the loops made anew, and the frame at
+    // that time unless the steady preview covers it (then the frame is
+    // grabbed once it is turned off). Nothing while no video is loaded.
     // Errors go on to the caller.
     void show_preview();
 
     // The steady preview on or off, as its button and the key S turn it.
     void set_steady(bool on);
-    // A steady preview that is on is made anew for the slider's time, the
-    // options' parameters and the loaded file; one that cannot be turned off.
-    void remake_loop();
+    // The loops that play (the steady preview, the comparison window) are
+    // made anew for the slider's time, the options' parameters and the
+    // loaded file; a steady preview that cannot be made is turned off, a
+    // comparison window closed.
+    void remake_loops();
+    // The comparison window, from the View menu or a double-click on the
+    // preview; nothing while no loop can be made.
+    void show_compare();
 
     // Probe, record, label, slider, first preview. Errors go on to the caller.
     void load_video_file(const std::string& path);
@@ -95,6 +105,13 @@ class MainWindow final : public QMainWindow
     void start_move();
     void update_steady_button();
     void loop_failed(const std::string& reason);
+    void show_still();
+    void remake_steady_loop();
+    // The loop around the slider's time with the options' parameters; its
+    // size and folder are left to the view that plays it.
+    LoopRequest loop_request() const;
+    // Why no loop can be made of what is loaded; none when one can.
+    NoLoop why_no_loop_now() const;
 
     Environment& env_;
     MediaInfo media_;
@@ -113,16 +130,21 @@ class MainWindow final : public QMainWindow
     QPushButton* steady_button_ = nullptr; // checkable: the before-and-after loop
     LoopView* loop_view_ = nullptr;        // over the preview while the loop is on
     SteadyPreview* steady_ = nullptr;
+    CompareWindow* compare_ = nullptr;
     QTimer* report_timer_ = nullptr; // the success report, once the progress window is gone
     QAction* load_action_ = nullptr;
     QAction* options_action_ = nullptr;
     QAction* exit_action_ = nullptr;
     QAction* about_action_ = nullptr;
+    QAction* compare_action_ = nullptr;
 
     OptionsDialog* options_ = nullptr;
     AboutDialog* about_ = nullptr;
     ProgressDialog* progress_ = nullptr;
     bool shown_once_ = false;
+    bool closing_ = false;
+    bool still_stale_ = false;             // the frame beneath the loop is of another time
+    bool last_load_without_video_ = false; // the file last tried held no video
     int busy_ = 0;
     QPointer<QWidget> focus_before_busy_; // given back when the window is enabled again
 };

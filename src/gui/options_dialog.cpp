@@ -173,6 +173,7 @@ OptionsDialog::OptionsDialog(Environment& env, QWidget* parent)
     pages_->findChild<QTabBar*>()->setFocusPolicy(Qt::StrongFocus);
     build_general_page();
     build_borders_page();
+    build_path_page();
 
     const int button_y = client_height - margin - button_height;
     default_button_ = new QPushButton(tr("Default"), this);
@@ -209,6 +210,8 @@ OptionsDialog::OptionsDialog(Environment& env, QWidget* parent)
     setTabOrder(edits_[5], optzoom_choice_);
     setTabOrder(optzoom_choice_, crop_choice_);
     setTabOrder(crop_choice_, tripod_check_);
+    setTabOrder(tripod_check_, path_choice_);
+    setTabOrder(path_choice_, analysis_check_);
     ok_button_->setFocus();
 
     connect(qApp, &QApplication::focusChanged, this, &OptionsDialog::focus_moved);
@@ -269,6 +272,40 @@ void OptionsDialog::build_borders_page()
     show_choices(Parameters{});
 }
 
+void OptionsDialog::build_path_page()
+{
+    path_page_ = new QWidget(pages_);
+    path_page_->setObjectName(QStringLiteral("path_page"));
+    pages_->addTab(path_page_, tr("Camera path"));
+    auto* page = new_page_layout(path_page_);
+    path_choice_ = new QComboBox(path_page_);
+    path_choice_->setObjectName(QStringLiteral("path_choice"));
+    // In the order of CameraPath.
+    path_choice_->addItems({tr("vid.stab's smoothing"), tr("Steady path")});
+    add_block(
+        path_page_, page, QT_TR_NOOP("Camera path"), path_choice_,
+        QT_TR_NOOP(
+            "Set the path the steadied camera follows. vid.stab's smoothing averages the "
+            "camera's motion over the frames the smoothing gives. The steady path is planned by "
+            "Calmora from the same analysis: it keeps the camera's own slow moves, takes out the "
+            "faster shake and keeps the picture inside the frame wherever the shake allows, "
+            "several times steadier at the same settings. With it the smoothing keeps moves "
+            "slower than 12 frames for each step (at the default of 10 about 4 seconds at 30 "
+            "frames a second), 0 holds the camera still, and the automatic zoom picks one zoom "
+            "for the whole clip."));
+
+    analysis_check_ =
+        new QCheckBox(tr("Analyse frames larger than 1920x1080 at that size"), path_page_);
+    analysis_check_->setObjectName(QStringLiteral("analysis_check"));
+    add_block(path_page_, page, QT_TR_NOOP("Large clips"), analysis_check_,
+              QT_TR_NOOP("With the steady path, a clip larger than 1920x1080 (4K, say) is "
+                         "analysed at that size and the path planned there, then scaled up for "
+                         "the transform: the analysis takes a fraction of the time. vid.stab's "
+                         "smoothing always analyses the frames as they are."));
+    page->addStretch(1);
+    show_choices(Parameters{});
+}
+
 QLineEdit* OptionsDialog::add_edit(QWidget* page, QVBoxLayout* layout, std::size_t index,
                                    const char* label, const char* explanation)
 {
@@ -305,6 +342,8 @@ Parameters OptionsDialog::parameters() const
     values.optzoom = static_cast<AutoZoom>(std::max(0, optzoom_choice_->currentIndex()));
     values.crop = static_cast<Borders>(std::max(0, crop_choice_->currentIndex()));
     values.tripod = tripod_check_->isChecked();
+    values.camera_path = static_cast<CameraPath>(std::max(0, path_choice_->currentIndex()));
+    values.analysis_at_1080p = analysis_check_->isChecked();
     return values;
 }
 
@@ -320,6 +359,10 @@ void OptionsDialog::show_choices(const Parameters& values)
     optzoom_choice_->setCurrentIndex(static_cast<int>(values.optzoom));
     crop_choice_->setCurrentIndex(static_cast<int>(values.crop));
     tripod_check_->setChecked(values.tripod);
+    if (path_choice_) {
+        path_choice_->setCurrentIndex(static_cast<int>(values.camera_path));
+        analysis_check_->setChecked(values.analysis_at_1080p);
+    }
 }
 
 void OptionsDialog::confirm()

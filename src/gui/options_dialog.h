@@ -1,7 +1,9 @@
 #pragma once
 // The options window. Its "General" page holds the five parameters that
 // steer the measuring and the smoothing, its "Borders" page the zoom, the
-// automatic zoom, the border fill and the tripod. The numbers live only as
+// automatic zoom, the border fill and the tripod, its "Camera path" page
+// the choice between vid.stab's smoothing and the steady path, and the
+// steady path's analysis of large clips. The numbers live only as
 // the texts of their edits: typing is filtered key by key, and each edit's
 // value is checked when the focus moves from it to another control of this
 // window. The choices cannot hold a wrong value. It neither loads nor
@@ -55,6 +57,7 @@ class OptionsDialog : public QDialog
   private:
     void build_general_page();
     void build_borders_page();
+    void build_path_page();
     QLineEdit* add_edit(QWidget* page, QVBoxLayout* layout, std::size_t index, const char* label,
                         const char* explanation);
     void show_choices(const Parameters& values);
@@ -73,6 +76,7 @@ class OptionsDialog : public QDialog
     QTabWidget* pages_ = nullptr;
     QWidget* general_page_ = nullptr;
     QWidget* borders_page_ = nullptr;
+    QWidget* path_page_ = nullptr;
     QPushButton* ok_button_ = nullptr;
     QPushButton* default_button_ = nullptr;
     // shakiness_edit, accuracy_edit, ... in the order of parameter_rules,
@@ -81,6 +85,8 @@ class OptionsDialog : public QDialog
     QComboBox* optzoom_choice_ = nullptr;
     QComboBox* crop_choice_ = nullptr;
     QCheckBox* tripod_check_ = nullptr;
+    QComboBox* path_choice_ = nullptr;
+    QCheckBox* analysis_check_ = nullptr;
     bool checking_ = false; // a leave check is running
     bool refused_ = false;  // the last leave check did not pass
 };

@@ -23,6 +23,7 @@ struct Environment
     std::string config_folder;  // the settings file
     std::string cache_folder;   // what is worth keeping between runs but can be made again
     std::string runtime_folder; // private folders of a running copy and of each job
+    std::string home_folder;    // where a target goes when the source's folder takes none
     Dialogs* dialogs = nullptr;
     std::function<void()> pump;  // handles pending messages, then returns
     ProcessFactory make_process; // empty: a real child process
@@ -31,6 +32,10 @@ struct Environment
     // Converters the analysis pass may run at once over stretches of a clip;
     // main() gives the machine's cores, tests one unless they ask for more.
     int analysis_runs = 1;
+    // The least work (frames times pixels a frame) for which two stretches
+    // beat one run; main() gives the figure measured for this program, tests
+    // split whatever clip can be split unless they ask otherwise.
+    double least_split_work = 0;
     std::function<void(const std::string&)> open_address; // empty: the desktop's handler
 };
 

@@ -18,6 +18,10 @@ std::string folder_of(const std::string& path);
 // "C:\...", "C:/...", "\\server\..." or "\..." on Windows.
 bool is_absolute_name(const std::string& name);
 
+// Whether this user may make new files in the folder: it exists, and
+// neither its permissions nor a read-only medium stand in the way.
+bool folder_takes_new_files(const std::string& folder);
+
 // The process's working folder; empty when it cannot be read.
 std::string working_folder();
 

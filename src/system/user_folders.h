@@ -14,6 +14,7 @@ struct UserFolders
     std::string config;  // <config home>/calmora/, with its trailing separator
     std::string cache;   // <cache home>/calmora/, with its trailing separator
     std::string runtime; // where private folders are made, with its trailing separator
+    std::string home;    // the user's own folder, with its trailing separator
 };
 
 // The value of an environment variable, or nullptr when it is unset.
@@ -22,7 +23,7 @@ using VariableLookup = std::function<const char*(const char*)>;
 // The folders by the XDG rules: a variable that is unset, empty or not an
 // absolute path counts as unset; the config and cache homes then fall back
 // to ~/.config and ~/.cache, the runtime folder to $TMPDIR, then /tmp.
-// home is used when HOME is unusable too.
+// home is used when HOME is unusable.
 UserFolders user_folders_from(const VariableLookup& variable, const std::string& home);
 
 // The folders of this process's environment. A runtime folder that is not

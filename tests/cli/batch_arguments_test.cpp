@@ -1,4 +1,4 @@
-// The --fix command line: every option, every usage error, default targets.
+// The --fix command line: every option, every usage error.
 
 #include "cli/batch_arguments.h"
 
@@ -11,10 +11,28 @@ using Args = std::vector<std::string>;
 
 TEST(BatchArguments, EachOptionIsRead)
 {
-    const auto parsed =
-        parse_batch_arguments({"-o", "out.mp4", "--overwrite", "-j", "1", "-q", "--shakiness", "8",
-                               "--mincontrast=0.5", "--smoothing", "0", "--zoom", "-20",
-                               "--optzoom", "0", "--crop=black", "--tripod", "--", "-clip.mp4"});
+    const auto parsed = parse_batch_arguments({"-o",
+                                               "out.mp4",
+                                               "--overwrite",
+                                               "-j",
+                                               "1",
+                                               "-q",
+                                               "--shakiness",
+                                               "8",
+                                               "--mincontrast=0.5",
+                                               "--smoothing",
+                                               "0",
+                                               "--zoom",
+                                               "-20",
+                                               "--optzoom",
+                                               "0",
+                                               "--crop=black",
+                                               "--tripod",
+                                               "--path",
+                                               "Steady",
+                                               "--analysis=1080p",
+                                               "--",
+                                               "-clip.mp4"});
     ASSERT_TRUE(std::holds_alternative<BatchArguments>(parsed))
         << std::get<UsageError>(parsed).message;
     const auto& a = std::get<BatchArguments>(parsed);
@@ -31,7 +49,15 @@ TEST(BatchArguments, EachOptionIsRead)
     EXPECT_EQ(p.optzoom, AutoZoom::off);
     EXPECT_EQ(p.crop, Borders::black);
     EXPECT_TRUE(p.tripod);
+    EXPECT_EQ(p.camera_path, CameraPath::steady);
+    EXPECT_TRUE(p.analysis_at_1080p);
     EXPECT_EQ(p.accuracy, Parameters{}.accuracy) << "a parameter not given keeps its value";
+    Parameters steady;
+    steady.camera_path = CameraPath::steady;
+    const auto vidstab = parse_batch_arguments({"--path=vidstab", "a.mp4"});
+    ASSERT_TRUE(std::holds_alternative<BatchArguments>(vidstab));
+    EXPECT_EQ(with_given(steady, std::get<BatchArguments>(vidstab)).camera_path,
+              CameraPath::vidstab);
 }
 
 TEST(BatchArguments, DefaultsAndSeveralSources)
@@ -158,6 +184,9 @@ TEST(BatchArguments, UsageErrorsNameTheRule)
         {{"--optzoom", "3", "a.mp4"}, "--optzoom takes 0 (off), 1 (static) or 2 (adaptive)"},
         {{"--crop", "white", "a.mp4"}, "--crop takes keep or black"},
         {{"--tripod=1", "a.mp4"}, "--tripod takes no value"},
+        {{"--path", "sideways", "a.mp4"}, "--path takes steady or vidstab"},
+        {{"--path"}, "--path takes steady or vidstab"},
+        {{"--analysis", "720p", "a.mp4"}, "--analysis takes full or 1080p"},
     };
     for (const auto& c : cases) {
         const auto parsed = parse_batch_arguments(c.args);
@@ -165,24 +194,6 @@ TEST(BatchArguments, UsageErrorsNameTheRule)
         EXPECT_NE(std::get<UsageError>(parsed).message.find(c.says), std::string::npos)
             << std::get<UsageError>(parsed).message;
     }
-}
-
-TEST(BatchArguments, DefaultTargetKeepsTheSourcesExtension)
-{
-    struct Case
-    {
-        const char* source;
-        const char* folder;
-        const char* target;
-    } cases[] = {
-        {"/v/clip.mp4", "", "/v/clip-steady.mp4"},
-        {"/v/clip.MOV", "/out", "/out/clip-steady.MOV"},
-        {"clip.mkv", "", "clip-steady.mkv"},
-        {"/v/my trip.2024.mp4", "", "/v/my trip.2024-steady.mp4"},
-        {"/v/noextension", "", "/v/noextension-steady"},
-    };
-    for (const auto& c : cases)
-        EXPECT_EQ(default_target(c.source, c.folder), c.target) << c.source;
 }
 
 } // namespace

@@ -3,6 +3,7 @@
 
 #include "fake_converter.h"
 #include "kept_sources.h"
+#include "sandbox.h"
 #include "shaky_clip.h"
 
 #include <algorithm>
@@ -26,159 +27,11 @@ namespace {
 
 namespace fs = std::filesystem;
 
-// The niceness in a process's /proc stat text; nullopt when it is cut short
-// (the process was gone).
-std::optional<int> niceness_in(const std::string& stat)
-{
-    const auto close = stat.rfind(')');
-    if (close == std::string::npos || close + 2 > stat.size())
-        return std::nullopt;
-    // After the name: state is field 3, nice is field 19.
-    std::istringstream fields(stat.substr(close + 2));
-    std::string field;
-    for (int i = 3; i <= 19 && fields >> field; ++i) {
-    }
-    return fields ? std::optional<int>(std::stoi(field)) : std::nullopt;
-}
-
-// A temporary home: the user's folders, and the clips.
-struct Sandbox
-{
-    fs::path root;
-    Sandbox()
-    {
-        std::string name = (fs::temp_directory_path() / "calm-batch-XXXXXX").string();
-        root = ::mkdtemp(name.data());
-        for (const char* sub : {"home", "cache", "config", "run", "clips"})
-            fs::create_directories(root / sub);
-        fs::permissions(root / "run", fs::perms::owner_all);
-    }
-    ~Sandbox() { fs::remove_all(root); }
-    fs::path clips() const { return root / "clips"; }
-    fs::path runtime() const { return root / "run"; }
-
-    // The whole environment of the program: no DISPLAY, no platform plugin.
-    std::vector<std::string> environment() const
-    {
-        return {"HOME=" + (root / "home").string(),
-                "PATH=/usr/bin:/bin",
-                "LANG=C",
-                "XDG_CACHE_HOME=" + (root / "cache").string(),
-                "XDG_CONFIG_HOME=" + (root / "config").string(),
-                "XDG_RUNTIME_DIR=" + runtime().string()};
-    }
-
-    // Runs `calmora --fix args` in the clips folder, stderr into a file, or
-    // into err_pipe when it is given.
-    pid_t start(const std::vector<std::string>& args, const fs::path& err, int err_pipe = -1) const
-    {
-        std::vector<std::string> argv{CALM_PROGRAM_PATH, "--fix"};
-        argv.insert(argv.end(), args.begin(), args.end());
-        std::vector<char*> cargv;
-        for (auto& a : argv)
-            cargv.push_back(a.data());
-        cargv.push_back(nullptr);
-        auto env = environment();
-        std::vector<char*> cenv;
-        for (auto& e : env)
-            cenv.push_back(e.data());
-        cenv.push_back(nullptr);
-        const std::string folder = clips().string();
-        const std::string err_name = err.string();
-        const pid_t pid = ::fork();
-        if (pid == 0) {
-            const int null_fd = ::open("/dev/null", O_RDWR);
-            const int err_fd = err_pipe >= 0
-                                   ? err_pipe
-                                   : ::open(err_name.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0600);
-            if (null_fd < 0 || err_fd < 0 || ::chdir(folder.c_str()) != 0)
-                ::_exit(126);
-            ::dup2(null_fd, 0);
-            ::dup2(null_fd, 1);
-            ::dup2(err_fd, 2);
-            sigset_t none;
-            sigemptyset(&none);
-            ::sigprocmask(SIG_SETMASK, &none, nullptr);
-            ::execve(cargv[0], cargv.data(), cenv.data());
-            ::_exit(127);
-        }
-        return pid;
-    }
-
-    struct Ran
-    {
-        int status = -1; // the exit status; -1 when ended by a signal
-        std::string err;
-    };
-
-    static int wait_status(pid_t pid)
-    {
-        int st = 0;
-        while (::waitpid(pid, &st, 0) < 0 && errno == EINTR) {
-        }
-        return WIFEXITED(st) ? WEXITSTATUS(st) : -1;
-    }
-
-    Ran fix(const std::vector<std::string>& args) const
-    {
-        const fs::path err = root / "stderr.txt";
-        Ran ran;
-        ran.status = wait_status(start(args, err));
-        ran.err = test::read_file(err);
-        return ran;
-    }
-
-    struct Converter
-    {
-        std::string command; // its arguments, joined by blanks
-        int niceness;
-    };
-
-    // Processes whose command line names something in this sandbox: the
-    // converters the program started.
-    std::vector<Converter> converters() const
-    {
-        std::vector<Converter> out;
-        for (const auto& e : fs::directory_iterator("/proc")) {
-            const auto name = e.path().filename().string();
-            if (name.find_first_not_of("0123456789") != std::string::npos)
-                continue;
-            std::string line = test::read_file(e.path() / "cmdline");
-            std::replace(line.begin(), line.end(), '\0', ' ');
-            const std::string stat = test::read_file(e.path() / "stat");
-            const auto close = stat.rfind(')');
-            const bool zombie = close != std::string::npos && stat.compare(close, 3, ") Z") == 0;
-            if (zombie || line.find(root.string()) == std::string::npos)
-                continue;
-            if (const auto niceness = niceness_in(stat))
-                out.push_back({line, *niceness});
-        }
-        return out;
-    }
-};
-
 test::ClipSpec small_clip()
 {
     test::ClipSpec shape;
     shape.seconds = 2;
     return shape;
-}
-
-std::vector<std::string> lines_of(const std::string& text)
-{
-    std::vector<std::string> out;
-    std::size_t at = 0;
-    for (std::size_t nl; (nl = text.find('\n', at)) != std::string::npos; at = nl + 1)
-        out.push_back(text.substr(at, nl - at));
-    if (at < text.size())
-        out.push_back(text.substr(at));
-    return out;
-}
-
-bool has_line(const std::string& text, const std::string& line)
-{
-    const auto all = lines_of(text);
-    return std::find(all.begin(), all.end(), line) != all.end();
 }
 
 double motion(const fs::path& video)
@@ -495,39 +348,44 @@ TEST(Batch, ThePipelinedTransformGivesWayToTheAnalysisBesideIt)
     EXPECT_EQ(seen["vidstabtransform"], std::set<int>{std::min(19, own + 10)});
 }
 
+// Where the split gains: a large clip's analysis runs in stretches at once,
+// a small one's in one run.
 TEST(Batch, EachAnalysisRunsInStretchesAtOnceBesideTheTransform)
 {
     if (std::thread::hardware_concurrency() < 2)
         GTEST_SKIP() << "one core: the analysis runs once";
     Sandbox box;
-    test::ClipSpec shape = small_clip();
-    shape.seconds = 5;
-    for (const char* name : {"a.mp4", "b.mp4"})
-        ASSERT_TRUE(test::make_shaky_clip(box.clips() / name, shape));
-    const pid_t pid = box.start({"-j", "2", "a.mp4", "b.mp4"}, box.root / "stderr.txt");
-    // The most analysis converters seen at once, and whether one began past the clip's start.
-    std::size_t together = 0;
-    bool seeking = false;
+    ASSERT_TRUE(copy_of_large_clip(box.clips() / "large.mp4"));
+    ASSERT_TRUE(test::make_shaky_clip(box.clips() / "small.mp4", small_clip()));
+    const pid_t pid = box.start({"-j", "2", "large.mp4", "small.mp4"}, box.root / "stderr.txt");
+    // Of each clip the most analysis converters seen at once, and whether
+    // one began past the clip's start.
+    std::map<std::string, std::size_t> together;
+    std::set<std::string> seeking;
     int st = 0;
     while (::waitpid(pid, &st, WNOHANG) == 0) {
-        std::size_t analyses = 0;
+        std::map<std::string, std::size_t> analyses;
         for (const auto& c : box.converters()) {
             if (c.command.find("vidstabdetect") == std::string::npos)
                 continue;
-            ++analyses;
-            seeking = seeking || c.command.find("-ss") != std::string::npos;
+            const std::string clip =
+                c.command.find("large.mp4") != std::string::npos ? "large" : "small";
+            ++analyses[clip];
+            if (c.command.find("-ss") != std::string::npos)
+                seeking.insert(clip);
         }
-        together = std::max(together, analyses);
+        for (const auto& [clip, n] : analyses)
+            together[clip] = std::max(together[clip], n);
         ::usleep(2000);
     }
     const std::string err = test::read_file(box.root / "stderr.txt");
     ASSERT_TRUE(WIFEXITED(st) && WEXITSTATUS(st) == 0) << err;
-    EXPECT_GE(together, 2u);
-    EXPECT_TRUE(seeking);
-    for (const char* name : {"a", "b"})
-        EXPECT_LE(2 * motion(box.clips() / (std::string(name) + "-steady.mp4")),
-                  motion(box.clips() / (std::string(name) + ".mp4")))
-            << name;
+    EXPECT_GE(together["large"], 2u);
+    EXPECT_TRUE(seeking.count("large"));
+    EXPECT_EQ(together["small"], 1u) << "a split would cost it more than it gains";
+    EXPECT_FALSE(seeking.count("small"));
+    EXPECT_LE(2 * motion(box.clips() / "small-steady.mp4"), motion(box.clips() / "small.mp4"));
+    EXPECT_TRUE(fs::exists(box.clips() / "large-steady.mp4"));
     EXPECT_TRUE(temporaries_in(box.clips()).empty());
 }
 
@@ -564,15 +422,15 @@ TEST(Batch, BesideATransformTheAnalysisLeavesItACore)
     const int cores = static_cast<int>(std::thread::hardware_concurrency());
     if (cores < 2)
         GTEST_SKIP() << "one core: the analysis runs once";
-    // Long enough for a stretch on every core (two seconds each, eight at most).
-    test::ClipSpec shape = small_clip();
-    shape.seconds = 2 * std::min(cores, 8) + 1;
+    // The first clip large enough to run in stretches, the others small.
     const std::vector<std::string> names{"a.mp4", "b.mp4", "c.mp4"};
     Sandbox pipelined;
     Sandbox serial;
-    for (const Sandbox* box : {&pipelined, &serial})
-        for (const auto& name : names)
-            ASSERT_TRUE(test::make_shaky_clip(box->clips() / name, shape));
+    for (const Sandbox* box : {&pipelined, &serial}) {
+        ASSERT_TRUE(copy_of_large_clip(box->clips() / names[0]));
+        for (std::size_t i = 1; i < names.size(); ++i)
+            ASSERT_TRUE(test::make_shaky_clip(box->clips() / names[i], small_clip()));
+    }
 
     auto args = [&](const char* jobs) {
         std::vector<std::string> all{"-j", jobs};
@@ -614,6 +472,7 @@ TEST(Batch, ABadValueInTheSettingsFileIsAUsageErrorBeforeAnyClip)
         {"shakiness=0", ": shakiness=0: Shakiness accepts an integer in the range 1-10 !"},
         {"mincontrast=0,3", ": mincontrast=0,3: Mincontrast accepts a floating point value"},
         {"smoothing=abc", ": smoothing=abc: Smoothing accepts an integer more than -1 !"},
+        {"path=sideways", ": path=sideways is not steady or vidstab"},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.line);

@@ -16,6 +16,9 @@
 //   hang            never end
 //   signal N        raise signal N on itself (on Windows: end as Ctrl+C ends a program)
 //   stamp           write "stamp <monotonic ns>" and a line break (latency benchmarks)
+//   copy-last FILE  copy FILE to the last argument
+//   exec PROGRAM    become PROGRAM with this run's arguments (Linux only: a real
+//                   converter answers in its place)
 // Without a script, or with no rule matching, it prints a banner and exits 0.
 
 #include <chrono>
@@ -312,6 +315,22 @@ int main(int argc, char** argv)
                 write_all(name + ": not the expected contents\n");
                 return 3;
             }
+        } else if (cmd == "copy-last") {
+            std::ifstream in(path_of(rest), std::ios::binary);
+            std::ofstream(path_of(args.back()), std::ios::binary) << in.rdbuf();
+        } else if (cmd == "exec") {
+#ifdef _WIN32
+            write_all("exec: not on Windows\n");
+            return 3;
+#else
+            std::vector<char*> argv{const_cast<char*>(rest.c_str())};
+            for (std::size_t a = 1; a < args.size(); ++a)
+                argv.push_back(const_cast<char*>(args[a].c_str()));
+            argv.push_back(nullptr);
+            ::execv(rest.c_str(), argv.data());
+            write_all("exec: " + rest + " cannot be started\n");
+            return 3;
+#endif
         } else if (cmd == "exit")
             return std::stoi(rest);
         else if (cmd == "hang")

@@ -50,8 +50,8 @@ TEST(AbandonedJob, AKilledProgramLeavesNoConverterAndTheNextStartCleansUp)
     const std::string progress =
         "out frame=   10 fps=0.0 q=-0.0 size=N/A time=00:00:05.00 bitrate=N/A speed=2x\\r\n";
     // The transform pass writes its output and then runs on, printing nothing.
-    fake.script("on vidstabdetect\n" + progress + "touch calm.trf\nexit 0\n" +
-                "on vidstabtransform\n" + progress + "touch-last\nhang\n");
+    fake.script("on vidstabdetect\n" + progress + "write calm.trf " + test::whole_transforms(10) +
+                "\nexit 0\n" + "on vidstabtransform\n" + progress + "touch-last\nhang\n");
     const fs::path source = fake.root() / "clips/shaky.mp4";
     const fs::path out = fake.root() / "out";
     fs::create_directories(source.parent_path());

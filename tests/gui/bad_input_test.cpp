@@ -15,6 +15,7 @@
 #include "gui/widgets/slider.h"
 #include "shaky_clip.h"
 #include "system/profile.h"
+#include "test_system.h"
 
 #include <QElapsedTimer>
 #include <QLabel>
@@ -117,18 +118,6 @@ void run_converter(const std::string& arguments)
 {
     const std::string command = "'" + converter_binary().string() + "' -v error -y " + arguments;
     ASSERT_EQ(std::system(command.c_str()), 0) << command;
-}
-
-// A folder in which nothing can be made: a read-only one, or for a user
-// whom permissions do not stop, one of the system's.
-std::string unwritable_folder(const fs::path& root)
-{
-    const fs::path folder = root / "locked";
-    fs::create_directories(folder);
-    fs::permissions(folder, fs::perms::owner_read | fs::perms::owner_exec);
-    if (::access(folder.c_str(), W_OK) != 0)
-        return folder.string() + "/";
-    return "/sys/";
 }
 
 class BadInput : public ::testing::Test
@@ -597,7 +586,7 @@ TEST_F(BadInput, ASettingsFileOfGarbageIsReadAsFarAsItGoesAndWrittenSound)
 TEST_F(BadInput, AProgramFolderThatCannotBeWrittenStopsNothing)
 {
     // As installed for all users: nothing is written beside the program.
-    fake.env.program_folder = unwritable_folder(fake.root());
+    fake.env.program_folder = test::read_only_folder(fake.root());
     start();
     w->show();
     open(place("shaky.mp4"));
@@ -610,7 +599,7 @@ TEST_F(BadInput, AProgramFolderThatCannotBeWrittenStopsNothing)
 
 TEST_F(BadInput, UserFoldersThatCannotBeWrittenAreReportedAndTheProgramCloses)
 {
-    const std::string folder = unwritable_folder(fake.root());
+    const std::string folder = test::read_only_folder(fake.root());
     fake.env.runtime_folder = folder;
     fake.env.config_folder = folder + "calmora/";
     start();

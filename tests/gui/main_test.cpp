@@ -240,7 +240,8 @@ TEST_F(MainWindowTest, ATurnedTrackIsPreviewedInItsShownShape)
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.shows);
-        fake.script("on -ss\nbmp\nexit 0\non *\nout   Duration: 00:00:10.00, start: 0.0, "
+        fake.script("on -ss\nbmp\nexit 0\non *\nout Input #0, mov, from 'phone.mp4':\\n"
+                    "  Duration: 00:00:10.00, start: 0.0, "
                     "bitrate: 900 kb/s\\n  Stream #0:0(und): Video: h264, yuv420p, 1920x1080, "
                     "25 fps\\n    Side data:\\n      displaymatrix: rotation of " +
                     std::string(c.rotation) + " degrees\\n\nexit 1\n");
@@ -331,7 +332,8 @@ TEST_F(MainWindowTest, TheSliderKeepsTheFocusThroughEveryGrab)
 TEST_F(MainWindowTest, NoFrameSizeGivesTheConversionErrorThroughTheReport)
 {
     // A video stream whose line gives no frame size.
-    fake.script("on *\nout Duration: 00:00:05.00, start: 0.0, bitrate: 100 kb/s\\n"
+    fake.script("on *\nout Input #0, mov, from 'a.mp4':\\n  Duration: 00:00:05.00, start: 0.0, "
+                "bitrate: 100 kb/s\\n"
                 "  Stream #0:0: Video: h264, yuv420p, 25 fps\\n\nexit 0\n");
     open("/v/a.mp4");
     ASSERT_EQ(fake.dialogs.messages.size(), 1u);
@@ -484,8 +486,10 @@ TEST_F(MainWindowTest, BorderAndTripodSettingsReachBothPassesAndAreWrittenBack)
 {
     const std::string progress =
         "out frame=   10 fps=0.0 q=-0.0 size=N/A time=00:00:05.00 bitrate=N/A speed=2x\\r\n";
-    fake.script("on -ss\nbmp\nexit 0\non vidstabdetect\n" + progress +
-                "touch calm.trf\nexit 0\non vidstabtransform\n" + progress +
+    fake.script(test::copy_check_rule(10, "1920x1080", "00:01:10.52",
+                                      "  Stream #0:1: Audio: aac, 48000 Hz, stereo\\n") +
+                "on -ss\nbmp\nexit 0\non vidstabdetect\n" + progress + "write calm.trf " +
+                test::whole_transforms(10) + "\nexit 0\non vidstabtransform\n" + progress +
                 "touch-last\nexit 0\n" + video());
     test::write_file(fake.program_folder() + "calmview.ini",
                      "[options]\nsmoothing=20\nzoom=-5\noptzoom=2\ncrop=black\ntripod=1\n");
@@ -514,8 +518,10 @@ TEST_F(MainWindowTest, BorderAndTripodSettingsReachBothPassesAndAreWrittenBack)
     child<QCheckBox>(*program->options, "tripod_check")->setChecked(false);
     w->close();
     const auto ini = test::read_file(fake.env.config_folder + "calmview.ini");
-    EXPECT_EQ(ini, "[options]\nshakiness=5\naccuracy=15\nstepsize=6\nmincontrast=0.3\n"
-                   "smoothing=20\nzoom=-5\noptzoom=2\ncrop=black\ntripod=0\n");
+    EXPECT_EQ(
+        ini,
+        "[options]\nshakiness=5\naccuracy=15\nstepsize=6\nmincontrast=0.3\n"
+        "smoothing=20\nzoom=-5\noptzoom=2\ncrop=black\ntripod=0\npath=vidstab\nanalysis=full\n");
 }
 
 TEST_F(MainWindowTest, UnwritableSettingsAreReportedAndTheWindowStillCloses)

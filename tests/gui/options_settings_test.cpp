@@ -6,6 +6,8 @@
 #include "gui/options_dialog.h"
 #include "test_system.h"
 
+#include <QCheckBox>
+#include <QComboBox>
 #include <QLineEdit>
 #include <filesystem>
 #include <gtest/gtest.h>
@@ -19,7 +21,7 @@ namespace fs = std::filesystem;
 
 const char* const defaults_file = "[options]\nshakiness=5\naccuracy=15\nstepsize=6\n"
                                   "mincontrast=0.3\nsmoothing=10\nzoom=0\noptzoom=1\ncrop=keep\n"
-                                  "tripod=0\n";
+                                  "tripod=0\npath=vidstab\nanalysis=full\n";
 
 void expect_settings_file(const std::string& path, const std::string& text)
 {
@@ -89,10 +91,10 @@ TEST_F(SettingsFile, SaveTrimsAndKeepsTheRestOfTheFile)
     expect_settings_file(
         path, "; written by hand\n[window]\nleft=10\n\n[options]\nsmoothing=3\nshakiness=7\n"
               "accuracy=12\nstepsize=4\nmincontrast=0.5\nzoom=0\noptzoom=1\ncrop=keep\ntripod=0\n"
-              "\n[other]\nshakiness=2\n");
+              "path=vidstab\nanalysis=full\n\n[other]\nshakiness=2\n");
 }
 
-TEST_F(SettingsFile, BorderAndTripodChoicesSurviveARestart)
+TEST_F(SettingsFile, BorderTripodAndPathChoicesSurviveARestart)
 {
     Parameters set;
     set.zoom = "-25";
@@ -102,11 +104,13 @@ TEST_F(SettingsFile, BorderAndTripodChoicesSurviveARestart)
     {
         OptionsDialog options(fake.env);
         options.set_parameters(set);
+        child<QComboBox>(options, "path_choice")->setCurrentIndex(1);
+        child<QCheckBox>(options, "analysis_check")->setChecked(true);
         write_settings(options.parameters(), path);
     }
     expect_settings_file(path, "[options]\nshakiness=5\naccuracy=15\nstepsize=6\n"
                                "mincontrast=0.3\nsmoothing=10\nzoom=-25\noptzoom=2\n"
-                               "crop=black\ntripod=1\n");
+                               "crop=black\ntripod=1\npath=steady\nanalysis=1080p\n");
     OptionsDialog next_run(fake.env);
     next_run.set_parameters(read_settings(path));
     const Parameters p = next_run.parameters();
@@ -114,6 +118,10 @@ TEST_F(SettingsFile, BorderAndTripodChoicesSurviveARestart)
     EXPECT_EQ(p.optzoom, AutoZoom::adaptive);
     EXPECT_EQ(p.crop, Borders::black);
     EXPECT_TRUE(p.tripod);
+    EXPECT_EQ(p.camera_path, CameraPath::steady);
+    EXPECT_TRUE(p.analysis_at_1080p);
+    EXPECT_EQ(child<QComboBox>(next_run, "path_choice")->currentText(),
+              QStringLiteral("Steady path"));
 }
 
 TEST_F(SettingsFile, AnEarlierVersionsFileKeepsItsKeysAndGainsTheNewOnesAtTheEnd)
@@ -125,7 +133,7 @@ TEST_F(SettingsFile, AnEarlierVersionsFileKeepsItsKeysAndGainsTheNewOnesAtTheEnd
     write_settings(options.parameters(), path);
     expect_settings_file(path, "[options]\nshakiness=7\naccuracy=12\nstepsize=4\n"
                                "mincontrast=0.25\nsmoothing=30\nzoom=0\noptzoom=1\n"
-                               "crop=keep\ntripod=0\n");
+                               "crop=keep\ntripod=0\npath=vidstab\nanalysis=full\n");
 }
 
 TEST_F(SettingsFile, AFailedWriteReachesTheErrorReport)

@@ -452,14 +452,15 @@ TEST_F(OptionsWindow, AnOverLongTextStaysWholeWhileTypingIsLimited)
     EXPECT_EQ(e->cursorPosition(), 0) << "editing inside keeps the cursor";
 }
 
-TEST_F(OptionsWindow, IsAFixedDialogWithTwoPagesAndTwoPlainButtons)
+TEST_F(OptionsWindow, IsAFixedDialogWithItsPagesAndTwoPlainButtons)
 {
     EXPECT_EQ(options.windowTitle(), QStringLiteral("Options"));
     EXPECT_EQ(options.size(), QSize(440, 488));
     EXPECT_EQ(options.minimumSize(), options.maximumSize());
-    ASSERT_EQ(child<QTabWidget>(options, "pages")->count(), 2);
+    ASSERT_EQ(child<QTabWidget>(options, "pages")->count(), 3);
     EXPECT_EQ(child<QTabWidget>(options, "pages")->tabText(0), QStringLiteral("General"));
     EXPECT_EQ(child<QTabWidget>(options, "pages")->tabText(1), QStringLiteral("Borders"));
+    EXPECT_EQ(child<QTabWidget>(options, "pages")->tabText(2), QStringLiteral("Camera path"));
     EXPECT_EQ(child<QTabWidget>(options, "pages")->currentIndex(), 0) << "General comes first";
     EXPECT_EQ(child<QPushButton>(options, "default_button")->text(), QStringLiteral("Default"));
     EXPECT_EQ(child<QPushButton>(options, "ok_button")->text(), QStringLiteral("OK"));

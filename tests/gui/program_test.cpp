@@ -69,9 +69,9 @@ TEST(ProgramStart, FileFromTheCommandLineLoadsAsADrop)
     for (const auto& c : cases) {
         SCOPED_TRACE(c.shows);
         test::FakeConverter fake;
-        fake.script("on -ss\nbmp\nexit 0\non *\nout ffmpeg version fake\\n  Duration: "
-                    "00:00:04.00, start: 0.000000, bitrate: 900 kb/s\\n    Stream #0:0: "
-                    "Video: h264, yuv420p, 320x240, 800 kb/s\\n\nexit 1\n");
+        fake.script("on -ss\nbmp\nexit 0\non *\nout ffmpeg version fake\\nInput #0, mov, from "
+                    "'x.mp4':\\n  Duration: 00:00:04.00, start: 0.000000, bitrate: 900 kb/s\\n"
+                    "  Stream #0:0: Video: h264, yuv420p, 320x240, 800 kb/s\\n\nexit 1\n");
         auto program = start(fake.env);
         ASSERT_NE(program, nullptr);
         fake.clear_log();

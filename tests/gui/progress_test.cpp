@@ -109,13 +109,23 @@ std::string progress_line(const std::string& time)
     return "out frame=   10 fps=0.0 q=-0.0 size=N/A time=" + time + " bitrate=N/A speed=2x\\r\n";
 }
 
-std::string script(const std::string& analysis, const std::string& transform)
+// The passes, and the check of the steadied copy of a clip of `frames`
+// frames: the progress lines count 10.
+std::string script(const std::string& analysis, const std::string& transform, int frames = 10,
+                   const std::string& more_streams = "")
 {
-    return "on vidstabdetect\n" + analysis + "on vidstabtransform\n" + transform;
+    return test::copy_check_rule(frames, "320x240", "00:00:10.00", more_streams) +
+           "on vidstabdetect\n" + analysis + "on vidstabtransform\n" + transform;
+}
+
+// The analysis file of a clip of `frames` frames, whole.
+std::string whole_analysis(int frames)
+{
+    return "write calm.trf " + test::whole_transforms(frames) + "\n";
 }
 
 const std::string good_analysis = progress_line("00:00:05.00") + "sleep 30\n" +
-                                  progress_line("00:00:10.00") + "touch calm.trf\nexit 0\n";
+                                  progress_line("00:00:10.00") + whole_analysis(10) + "exit 0\n";
 const std::string good_transform = progress_line("00:00:05.00") + "sleep 30\n" +
                                    progress_line("00:00:10.00") + "touch-last\nexit 0\n";
 
@@ -157,17 +167,23 @@ TEST(Job, WritesTheTargetWithBothPassesInItsFolder)
     EXPECT_TRUE(rig.fake.dialogs.messages.empty());
     EXPECT_FALSE(rig.cancel_flag);
     const auto runs = rig.fake.runs();
-    ASSERT_EQ(runs.size(), 2u);
+    ASSERT_EQ(runs.size(), 3u);
     // calm.trf is written and read in a private folder of the job, which is
     // gone once the job is over.
     const fs::path job_folder = runs[0].cwd;
     EXPECT_EQ(job_folder.parent_path().string() + "/", rig.fake.env.runtime_folder);
     EXPECT_EQ(job_folder.filename().string().rfind("calmora-job-", 0), 0u) << job_folder;
     for (const auto& run : runs) {
-        EXPECT_EQ(fs::path(run.cwd), job_folder) << "both passes meet in one folder";
+        EXPECT_EQ(fs::path(run.cwd), job_folder) << "both passes and the check meet in one folder";
         EXPECT_EQ(run.argv.at(0), rig.fake.converter());
-        EXPECT_EQ(run.argv.at(2), rig.source());
     }
+    EXPECT_EQ(runs[0].argv.at(2), rig.source());
+    EXPECT_EQ(runs[1].argv.at(2), rig.source());
+    // The steadied copy is checked before it becomes the target: its first
+    // stream's packets counted, nothing decoded.
+    EXPECT_EQ(runs[2].argv, (std::vector<std::string>{
+                                rig.fake.converter(), "-i", runs[1].argv.back(), "-map", "0:0",
+                                "-map_metadata", "-1", "-c", "copy", "-f", "null", "-"}));
     EXPECT_EQ(runs[0].argv.at(5),
               "vidstabdetect=shakiness=5:accuracy=15:stepsize=6:mincontrast=0.3:result=calm.trf");
     // The converter writes beside the target under another name of the same type.
@@ -245,8 +261,8 @@ TEST(Job, TwoJobsIntoOneFolderAtOnceBothSucceed)
     EXPECT_EQ(first.out_files(), (std::vector<std::string>{"other.mp4", "steady.mp4"}));
     const auto a = first.fake.runs();
     const auto b = second.fake.runs();
-    ASSERT_EQ(a.size(), 2u);
-    ASSERT_EQ(b.size(), 2u);
+    ASSERT_EQ(a.size(), 3u);
+    ASSERT_EQ(b.size(), 3u);
     EXPECT_EQ(a[0].cwd, a[1].cwd);
     EXPECT_EQ(b[0].cwd, b[1].cwd);
     EXPECT_NE(a[0].cwd, b[0].cwd) << "each job reads its own transforms";
@@ -263,6 +279,7 @@ TEST(Job, HandlesTheConvertersOutputChunkByChunk)
         std::optional<std::string> code; // nothing: success
         int gauge;
         std::string label;
+        int frames = 10; // as the analysis counted them
     };
     const std::string quiet_transform = "touch-last\nexit 0\n";
     const Case cases[] = {
@@ -278,32 +295,35 @@ TEST(Job, HandlesTheConvertersOutputChunkByChunk)
          "out ion `width%2==0 && height%2==0' failed.\\n\nsignal 6\n",
          good_transform, 1, "Assertion failed!", 0, ""},
         {"a clip's only progress line split over two reads: the output is kept",
-         "out frame=1 size=N/A \nsleep 50\nout time=00:00:05.00 bitrate=N/A\\r\nexit 0\n",
-         quiet_transform, 2, std::nullopt, 25, "Analyze 00:00:05.00 ......"},
+         "out frame=1 size=N/A \nsleep 50\nout time=00:00:05.00 bitrate=N/A\\r\n" +
+             whole_analysis(1) + "exit 0\n",
+         quiet_transform, 3, std::nullopt, 25, "Analyze 00:00:05.00 ......", 1},
         {"size= on a line before is no progress line",
-         "out frame=1 size=N/A\\r\nsleep 50\nout time=00:00:05.00 bitrate=N/A\\r\nexit 0\n",
+         "out frame=1 size=N/A\\r\nsleep 50\nout time=00:00:05.00 bitrate=N/A\\r\n" +
+             whole_analysis(1) + "exit 0\n",
          quiet_transform, 2, "", 0, ""},
         {"a time beyond the duration shows more than half in the analysis",
-         progress_line("00:00:10.20") + "exit 0\n", quiet_transform, 2, std::nullopt, 51,
-         "Analyze 00:00:10.20 ......"},
+         progress_line("00:00:10.20") + whole_analysis(10) + "exit 0\n", quiet_transform, 3,
+         std::nullopt, 51, "Analyze 00:00:10.20 ......"},
         {"the transform pass is held at 100", good_analysis,
-         progress_line("00:00:30.00") + "touch-last\nexit 0\n", 2, std::nullopt, 100,
+         progress_line("00:00:30.00") + "touch-last\nexit 0\n", 3, std::nullopt, 100,
          "Process 00:00:30.00 ......"},
-        {"a negative time is held at 0 in the analysis", progress_line("-00:00:30.00") + "exit 0\n",
-         quiet_transform, 2, std::nullopt, 0, "Analyze -00:00:30.00 ......"},
+        {"a negative time is held at 0 in the analysis",
+         progress_line("-00:00:30.00") + whole_analysis(10) + "exit 0\n", quiet_transform, 3,
+         std::nullopt, 0, "Analyze -00:00:30.00 ......"},
         {"a negative time takes its half off 50 in the transform", good_analysis,
-         progress_line("-00:00:01.00") + "touch-last\nexit 0\n", 2, std::nullopt, 45,
+         progress_line("-00:00:01.00") + "touch-last\nexit 0\n", 3, std::nullopt, 45,
          "Process -00:00:01.00 ......"},
         {"unreadable times are skipped and the job goes on",
          progress_line("00:00:04.00") + "sleep 30\n" + progress_line("N/A") + "sleep 30\n" +
-             "out frame=2 size=N/A time=00:00:09.00 bitr\nexit 0\n",
-         quiet_transform, 2, std::nullopt, 20, "Analyze 00:00:04.00 ......"},
-        {"an unreadable time is no progress line", progress_line("N/A") + "exit 0\n",
-         quiet_transform, 2, "", 0, ""},
+             whole_analysis(10) + "out frame=2 size=N/A time=00:00:09.00 bitr\nexit 0\n",
+         quiet_transform, 3, std::nullopt, 20, "Analyze 00:00:04.00 ......"},
+        {"an unreadable time is no progress line",
+         progress_line("N/A") + whole_analysis(10) + "exit 0\n", quiet_transform, 2, "", 0, ""},
     };
     for (const auto& c : cases) {
         Rig rig;
-        rig.fake.script(script(c.analysis, c.transform));
+        rig.fake.script(script(c.analysis, c.transform, c.frames));
         rig.fix(rig.target());
         EXPECT_EQ(rig.fake.runs().size(), c.runs) << c.shows;
         if (c.code) {
@@ -380,7 +400,7 @@ TEST(Job, CancelInEitherPassLeavesNothingBehind)
     const std::string hanging_transform = progress_line("00:00:05.00") + "touch-last\nhang\n";
     const Case cases[] = {
         {"cancel in the analysis: no transform pass",
-         progress_line("00:00:05.00") + "touch calm.trf\nhang\n", good_transform, "Analyze", 1,
+         progress_line("00:00:05.00") + whole_analysis(10) + "hang\n", good_transform, "Analyze", 1,
          false},
         {"cancel in the transform: the part written is removed", good_analysis, hanging_transform,
          "Process", 2, false},
@@ -406,6 +426,9 @@ TEST(Job, CancelInEitherPassLeavesNothingBehind)
         EXPECT_FALSE(rig.progress.isVisible()) << c.shows;
     }
 }
+
+// The cover as the check of the steadied copy finds it.
+const std::string cover_line = "  Stream #0:1: Video: png, rgb24(pc), 64x64 (attached pic)\\n";
 
 // A source with a cover, into MP4: a third converter copies the transformed
 // file and the cover into a second temporary file, which becomes the target.
@@ -435,13 +458,14 @@ TEST(Job, TheCoverStepEndsTheJobWithinTheTransformsShare)
             parse_media_streams("Input #0, mov, from 'a':\n"
                                 "  Stream #0:0: Video: h264 (High), yuv420p, 320x240\n"
                                 "  Stream #0:1: Video: png, rgb24(pc), 64x64 (attached pic)\n");
-        rig.fake.script(script(good_analysis, good_transform) + "on attached_pic\n" + c.cover);
+        rig.fake.script(script(good_analysis, good_transform, 10, cover_line) +
+                        "on attached_pic\n" + c.cover);
         if (c.cancel)
             rig.cancel_when([&] { return rig.fake.runs().size() == 3; });
         rig.fix(rig.target());
 
         const auto runs = rig.fake.runs();
-        ASSERT_EQ(runs.size(), 3u);
+        ASSERT_EQ(runs.size(), !c.code && !c.cancel ? 4u : 3u) << "the check runs last";
         const auto& argv = runs[2].argv;
         ASSERT_GT(argv.size(), 5u);
         EXPECT_EQ(argv[1], "-i");
@@ -477,13 +501,14 @@ TEST(Job, AnMkvTargetAttachesTheCoverCopiedOutFirst)
         parse_media_streams("Input #0, mov, from 'a':\n"
                             "  Stream #0:0: Video: h264 (High), yuv420p, 320x240\n"
                             "  Stream #0:1: Video: png, rgb24(pc), 64x64 (attached pic)\n");
-    rig.fake.script(script(good_analysis, good_transform) + "on image2\ntouch-last\nexit 0\n" +
+    rig.fake.script(script(good_analysis, good_transform, 10, cover_line) +
+                    "on image2\ntouch-last\nexit 0\n" +
                     "on mimetype\nexpect cover.png fake output\\n\ntouch-last\nexit 0\n");
     rig.fix(rig.target("steady.mkv"));
 
     EXPECT_EQ(rig.successes, 1) << rig.fake.dialogs.message_texts().at(0);
     const auto runs = rig.fake.runs();
-    ASSERT_EQ(runs.size(), 4u);
+    ASSERT_EQ(runs.size(), 5u);
     EXPECT_EQ(fs::path(runs[2].argv.back()).lexically_normal(),
               (fs::path(runs[3].cwd) / "cover.png").lexically_normal());
     EXPECT_EQ(rig.out_files(), std::vector<std::string>{"steady.mkv"});
@@ -532,7 +557,7 @@ TEST(Job, ASecondJobStartsClean)
 
     // Converters that print nothing: only a clean start reports this as a failure
     // with an empty code, leaving the gauge at 0 and the label empty.
-    rig.fake.script(script("exit 0\n", "touch-last\nexit 0\n"));
+    rig.fake.script(script(whole_analysis(10) + "exit 0\n", "touch-last\nexit 0\n"));
     rig.fix(rig.target());
     EXPECT_FALSE(rig.cancel_flag);
     EXPECT_EQ(rig.successes, 0);
@@ -548,8 +573,7 @@ TEST(Job, ASecondJobStartsClean)
 
 // Transforms as an analysis pass writes them, and a transform pass that ends
 // well only when it finds exactly these in its working folder.
-const std::string motions =
-    "VID.STAB 1\\n# fake motions\\nFrame 1 (List 1 [(LM 0 0 0 0 16 1 1)])\\n";
+const std::string motions = test::whole_transforms(10);
 const std::string writing_analysis = progress_line("00:00:05.00") + "sleep 30\n" +
                                      progress_line("00:00:10.00") + "write calm.trf " + motions +
                                      "\nexit 0\n";
@@ -567,13 +591,14 @@ std::vector<std::string> passes_run(const Rig& rig)
             joined += a + " ";
         passes.push_back(joined.find("vidstabdetect=") != std::string::npos      ? "analysis"
                          : joined.find("vidstabtransform=") != std::string::npos ? "transform"
-                                                                                 : joined);
+                         : joined.find("-map_metadata -1 -c copy") != std::string::npos ? "check"
+                                                                                        : joined);
     }
     return passes;
 }
 
-const std::vector<std::string> both_passes{"analysis", "transform"};
-const std::vector<std::string> transform_only{"transform"};
+const std::vector<std::string> both_passes{"analysis", "transform", "check"};
+const std::vector<std::string> transform_only{"transform", "check"};
 
 // The transforms files kept in the user's cache folder.
 std::vector<fs::path> kept_transforms(const Rig& rig)
@@ -628,7 +653,7 @@ TEST(Job, ASecondFixWithTheSameAnalysisRunsTheTransformPassAlone)
     EXPECT_EQ(rig.successes, 2) << testing::PrintToString(rig.fake.dialogs.message_texts());
     EXPECT_EQ(passes_run(rig), transform_only);
     const auto runs = rig.fake.runs();
-    ASSERT_EQ(runs.size(), 1u);
+    ASSERT_EQ(runs.size(), 2u);
     EXPECT_TRUE(std::any_of(runs[0].argv.begin(), runs[0].argv.end(), [](const std::string& a) {
         return a.find("smoothing=20:") != std::string::npos;
     })) << testing::PrintToString(runs[0].argv);
@@ -666,9 +691,13 @@ TEST(Job, NamesOutsideAsciiReachEveryFolderWhole)
         rig.fix(target);
         ASSERT_EQ(rig.fake.dialogs.message_texts(), std::vector<std::string>{});
         EXPECT_EQ(passes_run(rig), passes);
-        for (const auto& run : rig.fake.runs()) {
-            EXPECT_EQ(run.argv.at(2), rig.media.filename);
-            EXPECT_EQ(path_text(as_path(run.cwd).parent_path()) + "/", rig.fake.env.runtime_folder);
+        const auto runs = rig.fake.runs();
+        for (std::size_t i = 0; i < runs.size(); ++i) {
+            // The check reads the steadied copy, the passes the clip.
+            const bool check = i + 1 == runs.size();
+            EXPECT_EQ(runs[i].argv.at(2) == rig.media.filename, !check) << i;
+            EXPECT_EQ(path_text(as_path(runs[i].cwd).parent_path()) + "/",
+                      rig.fake.env.runtime_folder);
         }
         EXPECT_EQ(test::read_file(as_path(target)), "fake output\n");
     }
@@ -685,6 +714,18 @@ TEST(Job, NamesOutsideAsciiReachEveryFolderWhole)
     EXPECT_TRUE(child_processes().empty());
 }
 
+// Writes a kept transforms file's size into its entry's key file, as the
+// cache recorded it when it kept the file.
+void record_kept_size(const fs::path& kept, std::uintmax_t size)
+{
+    const std::string name = kept.filename().string();
+    const fs::path key_file = kept.parent_path() / (name.substr(0, 16) + ".key");
+    const std::string text = test::read_file(key_file);
+    const auto at = text.find("\nsize ") + 6;
+    const auto end = text.find('\n', at);
+    test::write_file(key_file, text.substr(0, at) + std::to_string(size) + text.substr(end));
+}
+
 TEST(Job, ADamagedKeptAnalysisIsRunAgain)
 {
     const struct
@@ -696,6 +737,13 @@ TEST(Job, ADamagedKeptAnalysisIsRunAgain)
         {"emptied", [](const fs::path& p) { fs::resize_file(p, 0); }},
         {"grown", [](const fs::path& p) { std::ofstream(p, std::ios::app) << "more"; }},
         {"gone", [](const fs::path& p) { fs::remove(p); }},
+        // As a full disk left it when it was kept, its size recorded as it was.
+        {"cut off in the middle of a line when it was kept",
+         [](const fs::path& p) {
+             const auto cut = test::read_file(p).size() - 5;
+             fs::resize_file(p, cut);
+             record_kept_size(p, cut);
+         }},
     };
     for (const auto& c : cases) {
         Rig rig;
@@ -734,6 +782,7 @@ TEST(Job, AnAnalysisThatDidNotEndWellIsNotKept)
         std::string analysis;
         bool cancel;
         int successes;
+        std::string says = {}; // the reason shown, where it is checked
     } cases[] = {
         {"an error status", started + "exit 1\n", false, 0},
         {"a failure text", started + "out x.mp4: No such file or directory\\n\nexit 0\n", false, 0},
@@ -741,6 +790,16 @@ TEST(Job, AnAnalysisThatDidNotEndWellIsNotKept)
         {"cancelled", started + "hang\n", true, 0},
         {"no progress shown, though the transform pass saved the job",
          "write calm.trf " + motions + "\nexit 0\n", false, 1},
+        {"cut off in the middle of a line, as on a full disk",
+         progress_line("00:00:10.00") + "write calm.trf " + motions.substr(0, motions.size() - 9) +
+             "\nexit 0\n",
+         false, 0,
+         "The analysis failed: the analysis file is cut off or damaged (a full disk loses its "
+         "end this way)"},
+        {"a frame short of the clip's",
+         progress_line("00:00:10.00") + whole_analysis(9) + "exit 0\n", false, 0,
+         "The analysis failed: the analysis file holds 9 frames of the clip's 10 (a full disk "
+         "loses its end this way)"},
     };
     for (const auto& c : cases) {
         Rig rig;
@@ -749,6 +808,11 @@ TEST(Job, AnAnalysisThatDidNotEndWellIsNotKept)
             rig.cancel_when([&] { return rig.label().rfind("Analyze", 0) == 0; });
         rig.fix(rig.target());
         EXPECT_EQ(rig.successes, c.successes) << c.shows;
+        if (!c.says.empty()) {
+            EXPECT_EQ(rig.fake.dialogs.message_texts(),
+                      std::vector<std::string>{rig.failure_box(c.says)});
+            EXPECT_EQ(passes_run(rig), std::vector<std::string>{"analysis"}) << "no transform";
+        }
         EXPECT_EQ(rig.cancel_flag.load(), c.cancel) << c.shows;
         EXPECT_TRUE(kept_transforms(rig).empty()) << c.shows;
 
@@ -921,7 +985,8 @@ TEST(Fix, PreparesTheSaveDialogAtEveryPress)
     rig.fix(std::nullopt);
     ASSERT_EQ(rig.fake.dialogs.save_seen.size(), 2u);
     for (const auto& seen : rig.fake.dialogs.save_seen) {
-        EXPECT_EQ(seen.file_name, "");
+        EXPECT_EQ(seen.file_name, (rig.clips / "shaky clip-steady.mp4").string())
+            << "the last target gives way to the suggestion";
         EXPECT_EQ(seen.filter_index, 0);
         EXPECT_EQ(seen.default_ext, "mp4");
         EXPECT_EQ(seen.filter.substr(0, 24), "*.MP4|*.mp4|*.AVI|*.avi|");

@@ -6,6 +6,7 @@
 #include "gui/fix.h"
 #include "gui/progress_dialog.h"
 #include "gui/widgets/gauge.h"
+#include "run_program.h"
 #include "shaky_clip.h"
 
 #include <QCoreApplication>
@@ -223,6 +224,9 @@ TEST(Stabilize, TheTripodHoldsAStillSceneWhereSmoothingFollowsTheDrift)
     const double drift_smoothed =
         test::mean_offset_from_first(stabilized(rig, Parameters{}, "smoothed.mp4"));
     const double drift_tripod = test::mean_offset_from_first(stabilized(rig, tripod, "tripod.mp4"));
+    tripod.camera_path = CameraPath::steady;
+    const double drift_steady_tripod =
+        test::mean_offset_from_first(stabilized(rig, tripod, "steady-tripod.mp4"));
     const double drift_before =
         test::mean_offset_from_first(test::read_frames(rig.clip, shape.width, shape.height));
     std::printf("offset from the first frame: shaky %.2f, smoothed %.2f, tripod %.2f px\n",
@@ -230,6 +234,55 @@ TEST(Stabilize, TheTripodHoldsAStillSceneWhereSmoothingFollowsTheDrift)
     EXPECT_GT(drift_smoothed, 4.0) << "smoothing alone follows the slow drift";
     EXPECT_LE(2 * drift_tripod, drift_smoothed);
     EXPECT_LT(drift_tripod, 2.0) << "the tripod holds the first view";
+    EXPECT_LT(drift_steady_tripod, 2.0) << "on the steady path too";
+}
+
+// The converter's grey frames, whole, for comparing two outputs.
+std::string decoded(const fs::path& file)
+{
+    return test::run_program(test::ffmpeg_path(),
+                             {"-v", "error", "-i", file.string(), "-f", "rawvideo", "-"})
+        .out;
+}
+
+TEST(Stabilize, TheSteadyPathIsSteadierThanVidStabsSmoothingAndTheSameFromFix)
+{
+    test::ClipSpec shape;
+    shape.seconds = 4;
+    shape.wobble = 10;
+    RealRig rig(shape);
+    ASSERT_TRUE(rig.made && rig.loaded);
+    Parameters steady;
+    steady.camera_path = CameraPath::steady;
+    const auto shaky = test::read_frames(rig.clip, shape.width, shape.height);
+    const double motion_before = test::mean_global_motion(shaky);
+    const double motion_vidstab =
+        test::mean_global_motion(stabilized(rig, Parameters{}, "vidstab.mp4"));
+    const double motion_steady = test::mean_global_motion(stabilized(rig, steady, "window.mp4"));
+    std::printf("global motion: shaky %.2f, vid.stab's smoothing %.2f, steady path %.2f px\n",
+                motion_before, motion_vidstab, motion_steady);
+    EXPECT_GT(motion_vidstab, 0.5) << "the clip must leave vid.stab something to show";
+    EXPECT_LE(2 * motion_steady, motion_vidstab);
+
+    // `calmora --fix --path steady` plans the same path and runs the same
+    // commands, from a settings folder of its own that holds the defaults.
+    const fs::path home = rig.folder.root() / "fix-home";
+    for (const char* sub : {"config", "cache", "run"})
+        fs::create_directories(home / sub);
+    fs::permissions(home / "run", fs::perms::owner_all);
+    setenv("XDG_CONFIG_HOME", (home / "config").c_str(), 1);
+    setenv("XDG_CACHE_HOME", (home / "cache").c_str(), 1);
+    setenv("XDG_RUNTIME_DIR", (home / "run").c_str(), 1);
+    const fs::path from_fix = rig.out / "fix.mp4";
+    const auto ran = test::run_program(CALM_PROGRAM_PATH, {"--fix", "-q", "--path", "steady", "-o",
+                                                           from_fix.string(), rig.clip.string()});
+    unsetenv("XDG_CONFIG_HOME");
+    unsetenv("XDG_CACHE_HOME");
+    unsetenv("XDG_RUNTIME_DIR");
+    ASSERT_TRUE(ran.ok) << ran.err;
+    const std::string window_frames = decoded(rig.out / "window.mp4");
+    EXPECT_GT(window_frames.size(), 0u);
+    EXPECT_TRUE(window_frames == decoded(from_fix)) << "the window's and --fix's frames differ";
 }
 
 TEST(Stabilize, ASecondFixOfTheClipReusesItsAnalysis)
@@ -253,7 +306,13 @@ TEST(Stabilize, ASecondFixOfTheClipReusesItsAnalysis)
                 motion_after);
     EXPECT_GT(motion_before, 4.0) << "the clip must be shaky to show anything";
     EXPECT_LE(2 * motion_after, motion_before);
-    EXPECT_EQ(rig.out_files(), (std::vector<std::string>{"first.mp4", "smoother.mp4"}));
+    // So does it for the steady path, planned from it.
+    Parameters steady_path = smoother;
+    steady_path.camera_path = CameraPath::steady;
+    stabilized(rig, steady_path, "steady.mp4");
+    EXPECT_EQ(rig.passes_run(), std::vector<std::string>{"transform"});
+    EXPECT_EQ(rig.out_files(),
+              (std::vector<std::string>{"first.mp4", "smoother.mp4", "steady.mp4"}));
 
     // A change in what the analysis looks at makes it run again.
     const struct

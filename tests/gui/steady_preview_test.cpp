@@ -13,8 +13,9 @@
 #include "gui/widgets/slider.h"
 #include "loop_frames.h"
 #include "shaky_clip.h"
-#include "shown_program.h"
+#include "steady_rig.h"
 
+#include <QAction>
 #include <QApplication>
 #include <QCheckBox>
 #include <QPushButton>
@@ -31,58 +32,9 @@ namespace calm {
 namespace {
 
 namespace fs = std::filesystem;
-
-struct SteadyRig
-{
-    test::FakeConverter fake;
-    std::unique_ptr<Program> program;
-    MainWindow* w = nullptr;
-    fs::path clip = fake.root() / "clips/shaky.mp4";
-    fs::path converter_log = fake.root() / "converter.log";
-
-    // real: Debian's converter behind a script that logs each command line.
-    explicit SteadyRig(bool real, const test::ClipSpec& shape = {320, 240, 25, 6, 6, 0})
-    {
-        if (real) {
-            fs::create_directories(clip.parent_path());
-            std::string log;
-            EXPECT_TRUE(test::make_shaky_clip(clip, shape, &log)) << log;
-            fs::remove(fake.converter());
-            test::write_file(fake.converter(), "#!/bin/sh\nprintf '%s\\n' \"$*\" >> '" +
-                                                   converter_log.string() + "'\nexec '" +
-                                                   test::ffmpeg_path() + "' \"$@\"\n");
-            fs::permissions(fake.converter(), fs::perms::owner_all);
-        }
-        program = test::start_shown(fake.env);
-        w = program ? program->main.get() : nullptr;
-    }
-    ~SteadyRig() { test::end_shown(program); }
-
-    void load(const fs::path& file)
-    {
-        fake.dialogs.open_answers.push_back({file.string()});
-        w->load_video();
-    }
-    QPushButton* button() const { return child<QPushButton>(*w, "steady_button"); }
-    LoopView* view() const { return child<LoopView>(*w, "loop_view"); }
-    bool play(int timeout_ms = 30000)
-    {
-        return test::wait_until([&] { return view()->playing() || !button()->isChecked(); },
-                                timeout_ms) &&
-               view()->playing();
-    }
-    // The loop runs logged since the last call.
-    std::vector<std::string> loop_runs()
-    {
-        std::vector<std::string> runs;
-        std::istringstream in(test::read_file(converter_log));
-        for (std::string line; std::getline(in, line);)
-            if (line.find("rawvideo") != std::string::npos)
-                runs.push_back(line);
-        fs::remove(converter_log);
-        return runs;
-    }
-};
+using test::grab;
+using test::probe;
+using test::SteadyRig;
 
 TEST(SteadyPreview, PlaysBeforeAndAfterSideBySideAndTheAfterHalfIsSteadier)
 {
@@ -152,6 +104,34 @@ TEST(SteadyPreview, TripodGivesAnAfterHalfThatBarelyMoves)
     EXPECT_LE(test::mean_global_motion(test::loop_half(loop, true)), 0.5);
 }
 
+TEST(SteadyPreview, TheAfterHalfFollowsTheOptionsCameraPath)
+{
+    test::ClipSpec shape{320, 240, 25, 4, 3, 0};
+    shape.wobble = 12; // a sway of under a second, which vid.stab's smoothing half keeps
+    SteadyRig rig(true, shape);
+    ASSERT_NE(rig.w, nullptr);
+    rig.load(rig.clip);
+    rig.button()->click();
+    ASSERT_TRUE(rig.play());
+    const double vidstab = test::mean_global_motion(test::loop_half(*rig.view()->loop(), true));
+
+    Parameters steady;
+    steady.camera_path = CameraPath::steady;
+    rig.program->options->set_parameters(steady);
+    rig.button()->click();
+    rig.button()->click();
+    ASSERT_TRUE(rig.play());
+    const auto runs = rig.loop_runs();
+    ASSERT_GE(runs.size(), 2u);
+    EXPECT_NE(runs.back().find("input=calm-path.trf"), std::string::npos) << runs.back();
+    const double steady_motion = test::mean_global_motion(test::loop_half(*rig.view()->loop(), true));
+    EXPECT_GT(vidstab, 0.5) << "the clip leaves vid.stab's smoothing something to show";
+    EXPECT_LE(steady_motion, vidstab / 2) << "vid.stab " << vidstab << ", steady " << steady_motion;
+    for (const auto& entry : rig.fake.runtime_entries())
+        for (const auto& name : test::file_names_in(fs::path(rig.fake.env.runtime_folder) / entry))
+            EXPECT_TRUE(name == "preview.bmp" || name == "owner") << name;
+}
+
 TEST(SteadyPreview, ASliderGestureOptionsOkAndAnotherLoadMakeTheLoopAnew)
 {
     SteadyRig rig(true);
@@ -168,19 +148,21 @@ TEST(SteadyPreview, ASliderGestureOptionsOkAndAnotherLoadMakeTheLoopAnew)
     EXPECT_NE(runs[0].find("-ss 00:00:01.00 -t 00:00:04.00 "), std::string::npos) << runs[0];
 
     // End: the last 4 s of the 6 s clip.
+    // The loop that played stops at once, and the new one is made at once:
+    // no frame is grabbed first for the still beneath it.
     QTest::keyClick(slider, Qt::Key_End);
     EXPECT_TRUE(rig.view()->making());
+    EXPECT_EQ(rig.view()->loop(), nullptr) << "the old loop plays on";
     ASSERT_TRUE(rig.play());
-    runs = rig.loop_runs();
+    auto lines = rig.logged();
+    EXPECT_TRUE(SteadyRig::only(lines, "-vframes").empty()) << "a frame grabbed while looping";
+    runs = SteadyRig::only(lines, "rawvideo");
     ASSERT_EQ(runs.size(), 2u);
     EXPECT_NE(runs[0].find("-ss 00:00:02.00 -t 00:00:04.00 "), std::string::npos) << runs[0];
 
     // OK in the options window makes it with the new parameters.
-    QTimer::singleShot(0, [&] {
-        child<QCheckBox>(*rig.program->options, "tripod_check")->setChecked(true);
-        child<QPushButton>(*rig.program->options, "ok_button")->click();
-    });
-    rig.w->show_options();
+    rig.press_ok_with_tripod();
+    EXPECT_TRUE(rig.view()->making()) << "at once after OK";
     ASSERT_TRUE(rig.play());
     // The window manager gives the main window back its activation; offscreen, the test does.
     rig.w->activateWindow();
@@ -202,24 +184,18 @@ TEST(SteadyPreview, ASliderGestureOptionsOkAndAnotherLoadMakeTheLoopAnew)
         << runs[0];
     EXPECT_EQ(rig.view()->loop()->frames, 75);
 
-    // S again turns it off; the still frame is shown again.
+    // S again turns it off; the still frame is shown again, grabbed now for
+    // the slider's time.
     QTest::keyClick(slider, Qt::Key_S);
     EXPECT_FALSE(rig.button()->isChecked());
     EXPECT_FALSE(rig.view()->isVisible());
     EXPECT_EQ(rig.view()->loop(), nullptr);
     EXPECT_TRUE(child<ImageView>(*rig.w, "preview")->has_image());
+    lines = rig.logged();
+    ASSERT_EQ(SteadyRig::only(lines, "-vframes").size(), 1u);
+    EXPECT_NE(lines.back().find("-ss 00:00:01.50 -i " + other.string()), std::string::npos)
+        << lines.back();
 }
-
-// A probe's description of a clip, for the fake converter.
-std::string probe(const std::string& duration)
-{
-    return "on -i\nout Input #0, mov,mp4,m4a, from 'clip.mp4':\\n  Duration: " + duration +
-           ", start: 0.000000, bitrate: 5123 kb/s\\n  Stream #0:0(und): Video: h264, yuv420p, "
-           "320x240 [SAR 1:1], 4987 kb/s, 25 fps\\n\nexit 1\n";
-}
-
-// The loop's runs all write raw video; the grab has -vframes.
-const std::string grab = "on -vframes\nbmp\nexit 0\n";
 
 TEST(SteadyPreview, TurningItOffEndsTheConverterAtOnceAndShowsTheStillFrame)
 {
@@ -249,8 +225,9 @@ TEST(SteadyPreview, FixTurnsItOffFirstAndRunsTheJobAlone)
     ASSERT_NE(rig.w, nullptr);
     const std::string progress =
         "out frame=   10 fps=0.0 q=-0.0 size=N/A time=00:00:05.00 bitrate=N/A speed=2x\\r\n";
-    rig.fake.script("on rawvideo\nhang\n" + grab + "on vidstabdetect\n" + progress +
-                    "touch calm.trf\nexit 0\non vidstabtransform\n" + progress +
+    rig.fake.script(test::copy_check_rule(10) + "on rawvideo\nhang\n" + grab +
+                    "on vidstabdetect\n" + progress + "write calm.trf " +
+                    test::whole_transforms(10) + "\nexit 0\non vidstabtransform\n" + progress +
                     "touch-last\nexit 0\n" + probe("00:00:10.00"));
     const fs::path source = rig.fake.root() / "clip.mp4";
     test::write_file(source, "video");
@@ -275,7 +252,7 @@ TEST(SteadyPreview, FixTurnsItOffFirstAndRunsTheJobAlone)
     EXPECT_FALSE(rig.view()->isVisible());
     EXPECT_TRUE(test::child_processes().empty()) << "the loop's converter is gone";
     const auto runs = rig.fake.runs();
-    ASSERT_EQ(runs.size(), 2u) << "the two passes, and no loop made anew";
+    ASSERT_EQ(runs.size(), 3u) << "the two passes and the check, and no loop made anew";
 }
 
 TEST(SteadyPreview, AFailingConverterShowsThePreviewBoxAndTurnsItOff)
@@ -298,30 +275,50 @@ TEST(SteadyPreview, AFailingConverterShowsThePreviewBoxAndTurnsItOff)
     EXPECT_TRUE(rig.button()->isEnabled()) << "it may be tried again";
 }
 
-TEST(SteadyPreview, ATooShortClipOrAFailedLoadCannotTurnItOn)
+TEST(SteadyPreview, WhatCannotLoopLeavesItOffAndTheTooltipSaysWhy)
 {
     SteadyRig rig(false);
     ASSERT_NE(rig.w, nullptr);
     auto* slider = child<Slider>(*rig.w, "time_slider");
+    auto* compare = rig.w->findChild<QAction*>(QStringLiteral("compare_action"));
+    ASSERT_NE(compare, nullptr);
+    const QString nothing =
+        QStringLiteral("Load a video first: the steady preview shows a part of it steadied");
+    EXPECT_FALSE(rig.button()->isEnabled());
+    EXPECT_EQ(rig.button()->toolTip(), nothing);
+    EXPECT_FALSE(compare->isEnabled());
+    EXPECT_EQ(compare->toolTip(), nothing);
+    const std::string song =
+        "on -i\nout Input #0, mp3, from 'song.mp3':\\n  Duration: 00:03:00.00, start: "
+        "0.000000, bitrate: 128 kb/s\\n  Stream #0:0: Audio: mp3, 44100 Hz, stereo, fltp, 128 "
+        "kb/s\\n\nexit 1\n";
     const struct
     {
         const char* shows;
         std::string script;
-        bool possible;
+        QString why; // empty: it can loop
     } cases[] = {
-        {"a clip of 10 s", grab + probe("00:00:10.00"), true},
-        {"a clip of 0.4 s", grab + probe("00:00:00.40"), false},
-        {"a load that fails", "on *\nexit 1\n", false},
+        {"a clip of 10 s", grab + probe("00:00:10.00"), {}},
+        {"a clip of 0.4 s", grab + probe("00:00:00.40"),
+         QStringLiteral("The clip is shorter than half a second, too short to show it steadied")},
+        {"a load that fails", "on *\nexit 1\n", nothing},
+        {"a file without video", song, QStringLiteral("The file has no video to steady")},
     };
     for (const auto& c : cases) {
         rig.fake.script("on rawvideo\nhang\n" + c.script);
         rig.load(rig.fake.root() / "clip.mp4");
         rig.fake.dialogs.messages.clear();
-        EXPECT_EQ(rig.button()->isEnabled(), c.possible) << c.shows;
+        const bool possible = c.why.isEmpty();
+        EXPECT_EQ(rig.button()->isEnabled(), possible) << c.shows;
+        EXPECT_EQ(compare->isEnabled(), possible) << c.shows;
+        if (!possible) {
+            EXPECT_EQ(rig.button()->toolTip(), c.why) << c.shows;
+            EXPECT_EQ(compare->toolTip(), c.why) << c.shows;
+        }
         slider->setFocus(Qt::OtherFocusReason);
         QTest::keyClick(slider, Qt::Key_S);
-        EXPECT_EQ(rig.button()->isChecked(), c.possible) << c.shows;
-        EXPECT_EQ(rig.view()->isVisible(), c.possible) << c.shows;
+        EXPECT_EQ(rig.button()->isChecked(), possible) << c.shows;
+        EXPECT_EQ(rig.view()->isVisible(), possible) << c.shows;
         // Loaded next, a file that cannot loop turns it off.
     }
     EXPECT_TRUE(test::child_processes().empty());

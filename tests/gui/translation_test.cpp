@@ -56,7 +56,10 @@ TEST_F(GermanWindows, TheMainWindowAndItsMenusSpeakGerman)
     QStringList menus;
     for (const QAction* a : main.menuBar()->actions())
         menus << a->text();
-    EXPECT_EQ(menus, QStringList({QStringLiteral(" &Datei "), QStringLiteral(" &Hilfe ")}));
+    EXPECT_EQ(menus, QStringList({QStringLiteral(" &Datei "), QStringLiteral(" &Ansicht "),
+                                  QStringLiteral(" &Hilfe ")}));
+    EXPECT_EQ(main.findChild<QAction*>(QStringLiteral("compare_action"))->text(),
+              QStringLiteral("&Vergleichen"));
     EXPECT_EQ(main.findChild<QAction*>(QStringLiteral("exit_action"))->text(),
               QStringLiteral("&Beenden"));
     EXPECT_EQ(QAccessible::queryAccessibleInterface(child<QWidget>(main, "time_slider"))

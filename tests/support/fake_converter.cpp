@@ -39,6 +39,28 @@ std::string unescaped(const std::string& s)
 
 } // namespace
 
+std::string whole_transforms(int frames)
+{
+    std::string text = "VID.STAB 1\\n#      accuracy = 15\\n";
+    for (int i = 1; i <= frames; ++i)
+        text += "Frame " + std::to_string(i) + " (List 0 [])\\n";
+    return text;
+}
+
+std::string copy_check_rule(int frames, const std::string& size, const std::string& duration,
+                            const std::string& streams)
+{
+    const std::string count = std::to_string(frames);
+    return "on -map_metadata\\x20-1\\x20-c\\x20copy\nout Input #0, mov,mp4,m4a,3gp,3g2,mj2, from "
+           "'copy.mp4':\\n"
+           "  Duration: " +
+           duration +
+           ", start: 0.000000, bitrate: 100 kb/s\\n  Stream #0:0: Video: h264, yuv420p, " + size +
+           ", 25 fps\\n" + streams + "Output #0, null, to 'pipe:':\\n  Stream #0:0: Video: h264, " +
+           size + "\\nStream mapping:\\n  Stream #0:0 -> #0:0 (copy)\\nframe= " + count +
+           " fps=0.0 q=-1.0 Lsize=N/A time=" + duration + " bitrate=N/A speed=1x\\n\nexit 0\n";
+}
+
 FakeConverter::FakeConverter(bool with_converter)
 {
     root_ = make_test_root();

@@ -60,6 +60,16 @@ std::vector<int> child_processes();
 // Handles pending events while pred() is false, up to timeout_ms.
 bool wait_until(const std::function<bool()>& pred, int timeout_ms = 5000);
 
+// A job's converters in the fake's script words, for a clip of `frames`
+// frames: the analysis file, whole, as "write calm.trf " takes it;
+std::string whole_transforms(int frames);
+// and the rule that answers the check of the steadied copy, which comes
+// first in a script: a copy of one video of this size and duration, its
+// frames counted. `streams` are more stream lines, after the video's.
+std::string copy_check_rule(int frames, const std::string& size = "320x240",
+                            const std::string& duration = "00:00:10.00",
+                            const std::string& streams = "");
+
 std::string read_file(const std::filesystem::path& p);
 // The names of the files in a folder, sorted.
 std::vector<std::string> file_names_in(const std::filesystem::path& folder);

@@ -83,6 +83,17 @@ Args recipe(const std::string& name, const fs::path& folder)
               "-metadata:s:s:0", "language=fra", "-disposition:s:0", "forced"},
              two_languages});
     }
+    // Which track a player takes first is the source's to say: none, or two.
+    if (name == "no-default-audio.mkv" || name == "two-default-audio.mkv") {
+        const std::string flag = name == "no-default-audio.mkv" ? "0" : "default";
+        return joined({video_input(),
+                       tone(440),
+                       tone(660),
+                       every_input(3),
+                       {"-c:v", "libx264", "-c:a", "libopus", "-disposition:v:0", "default",
+                        "-disposition:a:0", flag, "-disposition:a:1", flag},
+                       two_languages});
+    }
     if (name == "cover-date-place.mp4")
         return joined({video_input(),
                        tone(440),
@@ -118,7 +129,7 @@ std::vector<Section> sections(const fs::path& file, const std::string& kind)
         ffprobe_path(),
         {"-v", "error", "-show_entries",
          "stream=index,codec_type,codec_name,codec_tag_string,pix_fmt,color_range,color_space,"
-         "color_transfer,color_primaries:stream_tags=language:stream_disposition=forced,"
+         "color_transfer,color_primaries:stream_tags=language:stream_disposition=default,forced,"
          "attached_pic:"
          "format_tags:chapter=id",
          "-of", "compact", file.string()});
@@ -189,6 +200,9 @@ const std::vector<KeptSource>& kept_sources()
     static const std::vector<KeptSource> all = {
         {"two-languages-date-place.mp4", "steady.mp4"},
         {"subtitles-chapters.mkv", "steady.mkv"},
+        {"no-default-audio.mkv", "steady.mkv"},
+        {"two-default-audio.mkv", "steady.mkv"},
+        {"two-default-audio.mkv", "steady.mp4"},
         {"phone-hevc.mp4", "steady.mp4"},
         {"phone-hdr-hlg.mov", "steady.mov"},
         {"aac.mp4", "steady.mkv"},
@@ -226,8 +240,8 @@ void expect_kept(const KeptSource& source, const fs::path& source_file, const fs
     ASSERT_FALSE(video_in.empty());
     EXPECT_EQ(value(after[0], "codec_type"), "video");
     EXPECT_EQ(value(video_out[0], "codec_name"), value(video_in[0], "codec_name"));
-    for (const char* key :
-         {"pix_fmt", "color_range", "color_space", "color_transfer", "color_primaries"})
+    for (const char* key : {"pix_fmt", "color_range", "color_space", "color_transfer",
+                            "color_primaries", "disposition:default", "disposition:forced"})
         EXPECT_EQ(value(video_out[0], key), value(video_in[0], key)) << key;
     if (value(video_in[0], "codec_name") == "hevc" &&
         fs::path(source.target).extension() != ".mkv") {
@@ -242,7 +256,8 @@ void expect_kept(const KeptSource& source, const fs::path& source_file, const fs
             SCOPED_TRACE(std::string(type) + " " + std::to_string(i));
             EXPECT_EQ(value(out[i], "codec_name"), value(in[i], "codec_name"));
             EXPECT_EQ(language(out[i]), language(in[i]));
-            EXPECT_EQ(value(out[i], "disposition:forced"), value(in[i], "disposition:forced"));
+            for (const char* flag : {"disposition:default", "disposition:forced"})
+                EXPECT_EQ(value(out[i], flag), value(in[i], flag)) << flag;
             // Copied, not encoded again: the very same packets.
             EXPECT_EQ(packets_md5(target_file, value(out[i], "index")),
                       packets_md5(source_file, value(in[i], "index")));

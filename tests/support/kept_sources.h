@@ -1,9 +1,9 @@
 #pragma once
 // Clips made the way phones, cameras and editors make them, each with what a
 // steadied copy must keep of it: every audio and subtitle track with its
-// language, the chapters, the recording date and place, the codec family, the
-// colours and the bit depth, and the cover where the target holds one. Both front ends run the same
-// table through the real program and Debian's converter.
+// language and flags (default, forced), the chapters, the recording date and place, the codec
+// family, the colours and the bit depth, and the cover where the target holds one. Both front ends
+// run the same table through the real program and Debian's converter.
 
 #include <filesystem>
 #include <string>

@@ -34,7 +34,7 @@ std::string ffprobe_path()
 bool make_shaky_clip(const fs::path& file, const ClipSpec& shape, std::string* log)
 {
     // The texture is larger than the frame by a margin the jitter never leaves.
-    const int margin = 2 * shape.jitter + shape.sway + 8;
+    const int margin = 2 * shape.jitter + shape.sway + shape.wobble + 8;
     const int tw = shape.width + 2 * margin;
     const int th = shape.height + 2 * margin;
     const int frames = shape.fps * shape.seconds;
@@ -43,10 +43,13 @@ bool make_shaky_clip(const fs::path& file, const ClipSpec& shape, std::string* l
     const std::string n = std::to_string(frames);
     const std::string rate = std::to_string(shape.fps);
     const std::string at = std::to_string(margin);
+    const std::string wobble = std::to_string(shape.wobble);
     const std::string x = at + "+" + number(a) + "*sin(n*1.7)+" + number(b) + "*sin(n*2.9)+" +
-                          std::to_string(shape.sway) + "*sin(PI*n/" + n + ")";
+                          std::to_string(shape.sway) + "*sin(PI*n/" + n + ")+" + wobble +
+                          "*sin(PI*n/10)";
     const std::string y = at + "+" + number(a) + "*sin(n*2.3)+" + number(b) + "*sin(n*3.7)+" +
-                          std::to_string(shape.sway) + "*sin(PI*n/" + n + ")";
+                          std::to_string(shape.sway) + "*sin(PI*n/" + n + ")+" + wobble +
+                          "*cos(PI*n/12)";
     const std::string video =
         "life=s=" + std::to_string(std::max(8, tw / 6)) + "x" +
         std::to_string(std::max(8, th / 6)) + ":rate=" + rate +

@@ -2,7 +2,8 @@
 // Small shaky test clips made with the real converter, and their frames for
 // the measures of frame_measures.h. The clip is a still random texture seen
 // through a window that jumps by a known jitter every frame, and may sway
-// slowly as a hand-held camera drifts, with a tone as its audio track.
+// slowly as a hand-held camera drifts or wobble as a walking one does, with a
+// tone as its audio track.
 
 #include "frame_measures.h"
 
@@ -20,6 +21,7 @@ struct ClipSpec
     int seconds = 3;
     int jitter = 6; // pixels; the window moves by up to 1.5 times this from its rest
     int sway = 0;   // pixels; a slow drift away from the first view and back, once a clip
+    int wobble = 0; // pixels; a sway of about a second (20 frames), which a short smoothing keeps
 };
 
 // Writes the clip (4:2:0; odd sizes kept as they are). False, with the

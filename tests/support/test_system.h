@@ -18,6 +18,12 @@ void make_another_name(const std::filesystem::path& file, const std::filesystem:
 // Linux, a copy on Windows (a link there needs rights, a hard link one disk).
 void place_converter(const std::filesystem::path& converter, const std::filesystem::path& at);
 
+// A folder this user cannot make files in, with its trailing separator:
+// one under root made read-only, or, for a user whom permissions do not
+// stop, a process's own folder in /proc; on Windows, where a user's folders
+// are the user's to write, one that is not there.
+std::string read_only_folder(const std::filesystem::path& root);
+
 // A settings file's text in the form the Linux rules write it, so one expected
 // text serves both systems: Windows' profile functions write UTF-16 with CRLF
 // and keep no blank lines.

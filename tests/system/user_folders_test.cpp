@@ -25,30 +25,30 @@ TEST(UserFolders, FollowTheXdgVariablesWithTheirFallbacks)
     } cases[] = {
         {"nothing set: the home folder's and /tmp",
          {},
-         {"/home/pw/.config/calmora/", "/home/pw/.cache/calmora/", "/tmp/"}},
+         {"/home/pw/.config/calmora/", "/home/pw/.cache/calmora/", "/tmp/", "/home/pw/"}},
         {"HOME",
          {{"HOME", "/home/ann"}},
-         {"/home/ann/.config/calmora/", "/home/ann/.cache/calmora/", "/tmp/"}},
+         {"/home/ann/.config/calmora/", "/home/ann/.cache/calmora/", "/tmp/", "/home/ann/"}},
         {"every variable",
          {{"HOME", "/home/ann"},
           {"XDG_CONFIG_HOME", "/cfg"},
           {"XDG_CACHE_HOME", "/cache/"},
           {"XDG_RUNTIME_DIR", "/run/user/1000"},
           {"TMPDIR", "/var/tmp"}},
-         {"/cfg/calmora/", "/cache/calmora/", "/run/user/1000/"}},
+         {"/cfg/calmora/", "/cache/calmora/", "/run/user/1000/", "/home/ann/"}},
         {"no runtime folder: TMPDIR",
          {{"HOME", "/h"}, {"TMPDIR", "/var/tmp"}},
-         {"/h/.config/calmora/", "/h/.cache/calmora/", "/var/tmp/"}},
+         {"/h/.config/calmora/", "/h/.cache/calmora/", "/var/tmp/", "/h/"}},
         {"empty and relative values count as unset",
          {{"HOME", "/h"},
           {"XDG_CONFIG_HOME", ""},
           {"XDG_CACHE_HOME", "cache"},
           {"XDG_RUNTIME_DIR", "run"},
           {"TMPDIR", ""}},
-         {"/h/.config/calmora/", "/h/.cache/calmora/", "/tmp/"}},
+         {"/h/.config/calmora/", "/h/.cache/calmora/", "/tmp/", "/h/"}},
         {"a relative HOME",
          {{"HOME", "h"}},
-         {"/home/pw/.config/calmora/", "/home/pw/.cache/calmora/", "/tmp/"}},
+         {"/home/pw/.config/calmora/", "/home/pw/.cache/calmora/", "/tmp/", "/home/pw/"}},
     };
     for (const auto& c : cases) {
         const auto folders = user_folders_from(
@@ -60,6 +60,7 @@ TEST(UserFolders, FollowTheXdgVariablesWithTheirFallbacks)
         EXPECT_EQ(folders.config, c.gives.config) << c.shows;
         EXPECT_EQ(folders.cache, c.gives.cache) << c.shows;
         EXPECT_EQ(folders.runtime, c.gives.runtime) << c.shows;
+        EXPECT_EQ(folders.home, c.gives.home) << c.shows;
     }
 }
 

@@ -1,9 +1,11 @@
 // Takes the README's screenshots from the real windows: the main window
-// with a loaded preview, the steady preview playing, both pages of the options window, and the
-// progress window while a job runs. Run it through scripts/screenshots.sh (under Xvfb). Usage:
-// calm_screenshots <sample clip> <output folder>
+// with a loaded preview, the steady preview playing, the comparison window, the pages of the
+// options window, and the progress window while a job runs. Run it through scripts/screenshots.sh
+// (under Xvfb). Usage: calm_screenshots <sample clip> <output folder>
 
 #include "child.h"
+#include "core/preview/steady_loop.h"
+#include "gui/compare_window.h"
 #include "gui/loop_view.h"
 #include "gui/main_window.h"
 #include "gui/options_dialog.h"
@@ -11,6 +13,7 @@
 #include "gui/progress_dialog.h"
 #include "gui/widgets/gauge.h"
 #include "recording_dialogs.h"
+#include "run_program.h"
 
 #include <QApplication>
 #include <QPushButton>
@@ -87,6 +90,31 @@ int main(int argc, char** argv)
     ok = loop->playing() && save(&main, out / "steady-preview.png") && ok;
     steady->click();
 
+    // The comparison window at a size a screen shows well, on a clip larger
+    // than its halves (the sample's pattern at 1280x720), once the loop made
+    // for that size has played a while.
+    const fs::path large = root / "shaky-720p.mp4";
+    const auto made = calm::test::run_program(
+        CALM_FFMPEG,
+        {"-v", "error", "-y", "-f", "lavfi", "-i", "testsrc2=size=1440x810:rate=25:duration=5",
+         "-vf", "crop=1280:720:80+56*sin(n*1.7)*cos(n*0.31):45+40*cos(n*2.3)*sin(n*0.47)", "-c:v",
+         "libx264", "-preset", "veryfast", large.string()});
+    if (!made.ok)
+        std::printf("could not make %s: %s\n", large.c_str(), made.err.c_str());
+    main.load_video_file(large.string());
+    auto* compare = child<calm::CompareWindow>(main, "compare_window");
+    auto* compared = child<calm::LoopView>(main, "compare_view");
+    main.show_compare();
+    compare->resize(1100, 352);
+    settle(500);
+    for (int waited = 0; !compared->playing() && compare->isVisible() && waited < 60000;
+         waited += 50)
+        settle(50);
+    settle(900);
+    ok = made.ok && compared->playing() && save(compare, out / "compare-window.png") && ok;
+    compare->close();
+    main.load_video_file(clip.string());
+
     program->options->show();
     settle(300);
     ok = save(program->options.get(), out / "options-window.png") && ok;
@@ -94,6 +122,9 @@ int main(int argc, char** argv)
     pages->setCurrentWidget(child<QWidget>(*program->options, "borders_page"));
     settle(300);
     ok = save(program->options.get(), out / "options-borders.png") && ok;
+    pages->setCurrentWidget(child<QWidget>(*program->options, "path_page"));
+    settle(300);
+    ok = save(program->options.get(), out / "options-path.png") && ok;
     pages->setCurrentIndex(0);
     program->options->hide();
 

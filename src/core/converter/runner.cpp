@@ -13,18 +13,29 @@ std::string step_code(int use_digit, Step step)
 
 namespace {
 constexpr std::string_view no_answer = "the converter gave no answer within ";
-}
 
-std::string no_answer_reason(int limit_ms)
+// Written out by hand: the user's locale must not turn "0.5" into "0,5".
+std::string seconds_text(int ms)
 {
-    // Written out by hand: the user's locale must not turn "0.5" into "0,5".
-    std::string seconds = std::to_string(limit_ms / 1000);
-    if (const int rest = limit_ms % 1000; rest != 0) {
+    std::string seconds = std::to_string(ms / 1000);
+    if (const int rest = ms % 1000; rest != 0) {
         std::string fraction = std::to_string(1000 + rest).substr(1);
         fraction.erase(fraction.find_last_not_of('0') + 1);
         seconds += "." + fraction;
     }
-    return std::string(no_answer) + seconds + " s";
+    return seconds + " s";
+}
+
+} // namespace
+
+std::string no_answer_reason(int limit_ms)
+{
+    return std::string(no_answer) + seconds_text(limit_ms);
+}
+
+std::string silence_reason(int limit_ms)
+{
+    return "the converter wrote nothing for " + seconds_text(limit_ms);
 }
 
 bool is_no_answer(const std::string& code)
@@ -47,6 +58,7 @@ struct Running
     ConverterUse* use = nullptr;
     std::unique_ptr<ChildProcess> process;
     bool done = false;
+    std::chrono::steady_clock::time_point last_output; // when it last wrote, or started
 
     void finish()
     {
@@ -130,6 +142,7 @@ bool run_converters(const std::vector<ConverterRun>& runs, std::string& code,
             return false;
         }
         run.use->started();
+        run.last_output = std::chrono::steady_clock::now();
     }
     using Clock = std::chrono::steady_clock;
     const auto deadline = Clock::now() + std::chrono::milliseconds(env.answer_limit_ms);
@@ -159,10 +172,23 @@ bool run_converters(const std::vector<ConverterRun>& runs, std::string& code,
         }
         bool busy = false;
         std::size_t left = 0;
+        const auto now = Clock::now();
         for (auto& run : running) {
             if (run.done)
                 continue;
-            switch (take_turn(run, buffer, code)) {
+            const Turn turn = take_turn(run, buffer, code);
+            if (turn == Turn::busy)
+                run.last_output = Clock::now();
+            // A converter that works writes its progress twice a second; a
+            // silent one (a stalled mount, a file that never ends) is ended.
+            // Only a turn that found nothing waiting can tell.
+            if (turn == Turn::idle && run.use->silence_limited() &&
+                now - run.last_output >= std::chrono::milliseconds(env.answer_limit_ms)) {
+                end_all();
+                code = silence_reason(env.answer_limit_ms);
+                return false;
+            }
+            switch (turn) {
             case Turn::failed:
                 // One converter's failure is the whole run's: the others
                 // are ended with it.

@@ -36,6 +36,10 @@ class ConverterUse
     // A use that must answer within the environment's answer limit: past it
     // the converter is ended as on Cancel and the code says so.
     virtual bool time_limited() const { return false; }
+    // A use whose converter may take as long as it works, but not stay
+    // silent longer than the answer limit (its progress lines come twice a
+    // second): past it the converter is ended and the code says so.
+    virtual bool silence_limited() const { return false; }
     // Steps of niceness below the program's own that the converter runs at.
     virtual int niceness() const { return 0; }
     virtual void started() {}
@@ -65,6 +69,9 @@ bool run_converters(const std::vector<ConverterRun>& runs, std::string& code,
 // "the converter gave no answer within 20 s": the code of a run that ran out of time.
 std::string no_answer_reason(int limit_ms);
 bool is_no_answer(const std::string& code);
+
+// "the converter wrote nothing for 20 s": the code of a run that fell silent.
+std::string silence_reason(int limit_ms);
 
 // <system folder>/calm/client.exe
 std::string converter_path(const Environment& env);

@@ -99,11 +99,13 @@ bool is_temporary_name(std::string_view name)
 
 // Each use gets a later time than the one before, even within one tick of
 // the file system's clock (a step of 100 ns on Windows), so the order of uses
-// is never a tie.
+// is never a tie. The clock is the file system's own, so uses by other runs
+// of the program fall in order with these; the file clock's zero lies in the
+// year 2174 and must never be where a run's times start.
 fs::file_time_type next_use_time()
 {
     static std::mutex lock;
-    static fs::file_time_type last{};
+    static fs::file_time_type last = fs::file_time_type::min();
     const std::lock_guard guard(lock);
     auto now = fs::file_time_type::clock::now();
     if (now <= last)
@@ -205,10 +207,11 @@ struct Entry
 {
     std::string data_name;
     std::uint64_t size = 0;
+    long long frames = 0;
     std::string key;
 };
 
-// "calmora analysis cache 1\ndata <name>\nsize <n>\n<key text>"
+// "calmora analysis cache 1\ndata <name>\nsize <n>\nframes <n>\n<key text>"
 std::optional<Entry> parse_entry(const std::string& text)
 {
     if (text.compare(0, header.size(), header) != 0)
@@ -236,6 +239,16 @@ std::optional<Entry> parse_entry(const std::string& text)
         std::from_chars(size->data(), size->data() + size->size(), entry.size);
     if (error != std::errc() || end != size->data() + size->size())
         return std::nullopt;
+    // An entry kept before frames were counted is no entry: its file was
+    // never checked.
+    const auto frames = line("frames ");
+    if (!frames || frames->empty())
+        return std::nullopt;
+    const auto [frames_end, frames_error] =
+        std::from_chars(frames->data(), frames->data() + frames->size(), entry.frames);
+    if (frames_error != std::errc() || frames_end != frames->data() + frames->size() ||
+        entry.frames <= 0)
+        return std::nullopt;
     entry.key = text.substr(at);
     return entry;
 }
@@ -243,7 +256,8 @@ std::optional<Entry> parse_entry(const std::string& text)
 std::string entry_text(const Entry& entry)
 {
     return std::string(header) + "data " + entry.data_name + "\nsize " +
-           std::to_string(entry.size) + "\n" + entry.key;
+           std::to_string(entry.size) + "\nframes " + std::to_string(entry.frames) + "\n" +
+           entry.key;
 }
 
 } // namespace
@@ -287,25 +301,26 @@ AnalysisCache::AnalysisCache(std::string folder, std::uint64_t max_bytes, std::s
 {
 }
 
-bool AnalysisCache::fetch(const AnalysisKey& key, const std::string& destination)
+std::optional<long long> AnalysisCache::fetch(const AnalysisKey& key,
+                                              const std::string& destination)
 {
     if (folder_.empty())
-        return false;
+        return std::nullopt;
     try {
         const std::string text = key_text(key);
         const std::string hash = hash_of(text);
         const fs::path key_file = as_path(folder_) / (hash + ".key");
         std::error_code ec;
         if (!fs::exists(key_file, ec))
-            return false;
+            return std::nullopt;
         const auto stored = read_small_file(key_file, max_key_file);
         const auto entry = stored ? parse_entry(*stored) : std::nullopt;
         if (!entry) {
             drop(hash, {});
-            return false;
+            return std::nullopt;
         }
         if (entry->key != text)
-            return false; // another key with the same hash: not ours, not damaged
+            return std::nullopt; // another key with the same hash: not ours, not damaged
         const fs::path data = as_path(folder_) / entry->data_name;
         const fs::path target = as_path(destination);
         remove_quietly(target);
@@ -325,19 +340,19 @@ bool AnalysisCache::fetch(const AnalysisKey& key, const std::string& destination
                 remove_quietly(target);
                 if (copied == Copied::source_failed)
                     drop(hash, entry->data_name);
-                return false;
+                return std::nullopt;
             }
         }
         mark_used(key_file);
-        return true;
+        return entry->frames;
     } catch (...) {
-        return false;
+        return std::nullopt;
     }
 }
 
-void AnalysisCache::keep(const AnalysisKey& key, const std::string& trf_file)
+void AnalysisCache::keep(const AnalysisKey& key, const std::string& trf_file, long long frames)
 {
-    if (folder_.empty())
+    if (folder_.empty() || frames <= 0)
         return;
     try {
         std::error_code ec;
@@ -350,7 +365,7 @@ void AnalysisCache::keep(const AnalysisKey& key, const std::string& trf_file)
 
         const std::string text = key_text(key);
         const std::string hash = hash_of(text);
-        Entry entry{hash + "-" + unique_name() + ".trf", size, text};
+        Entry entry{hash + "-" + unique_name() + ".trf", size, frames, text};
         const fs::path temporary = folder / (".tmp-" + unique_name());
         if (copy_exactly(as_path(trf_file), temporary, size) != Copied::whole) {
             remove_quietly(temporary);
@@ -374,6 +389,21 @@ void AnalysisCache::keep(const AnalysisKey& key, const std::string& trf_file)
         if (old && old->data_name != entry.data_name)
             remove_quietly(folder / old->data_name);
         evict();
+    } catch (...) {
+    }
+}
+
+void AnalysisCache::forget(const AnalysisKey& key)
+{
+    if (folder_.empty())
+        return;
+    try {
+        const std::string text = key_text(key);
+        const std::string hash = hash_of(text);
+        const auto stored = read_small_file(as_path(folder_) / (hash + ".key"), max_key_file);
+        const auto entry = stored ? parse_entry(*stored) : std::nullopt;
+        if (entry && entry->key == text)
+            drop(hash, entry->data_name);
     } catch (...) {
     }
 }

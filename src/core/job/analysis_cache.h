@@ -9,7 +9,8 @@
 // Besides the entries the folder keeps the measured ratio of transform to
 // analysis time, for the time-left estimate.
 //
-// In the folder:  <hash>.key               the key text and what it files
+// In the folder:  <hash>.key               the key text, what it files and
+//                                          the clip's frame count
 //                 <hash>-<unique>.trf      the kept transforms, never rewritten
 //                 .tmp-<unique>            being written; never looked up
 //                 transform-cost           e.g. "3.25"
@@ -68,16 +69,22 @@ class AnalysisCache
                            std::size_t max_entries = default_max_entries);
 
     // Puts the kept transforms for the key at destination (a link when the
-    // folders share a file system, else a copy) and counts as a use. False
-    // on a miss, and when the kept file is missing, unreadable or not of its
-    // recorded size; such an entry is dropped. Never throws.
-    bool fetch(const AnalysisKey& key, const std::string& destination);
+    // folders share a file system, else a copy) and counts as a use. The
+    // frames the clip had when it was kept, which the caller checks the file
+    // against; nothing on a miss, and when the kept file is missing,
+    // unreadable or not of its recorded size; such an entry is dropped.
+    // Never throws.
+    std::optional<long long> fetch(const AnalysisKey& key, const std::string& destination);
 
-    // Keeps a copy of trf_file for the key, replacing what the key had, then
-    // drops the least recently used entries until the bounds hold. A file
-    // larger than the whole cache, a full disk or a folder that cannot be
-    // written just means nothing is kept. Never throws.
-    void keep(const AnalysisKey& key, const std::string& trf_file);
+    // Keeps a copy of trf_file, an analysis of a clip of `frames` frames, for
+    // the key, replacing what the key had, then drops the least recently
+    // used entries until the bounds hold. A file larger than the whole
+    // cache, a full disk or a folder that cannot be written just means
+    // nothing is kept. Never throws.
+    void keep(const AnalysisKey& key, const std::string& trf_file, long long frames);
+
+    // Drops the key's entry: the caller found its file wrong. Never throws.
+    void forget(const AnalysisKey& key);
 
     // The ratio last recorded; 3 when none is, or it is not plausible.
     double transform_cost() const;

@@ -7,42 +7,12 @@
 #include "transform_streams.h"
 
 #include <algorithm>
-#include <array>
 #include <string_view>
 #include <vector>
 
 namespace calm {
 
 namespace {
-
-bool odd(const std::string& size)
-{
-    const auto n = whole_number(size);
-    return n && *n % 2 != 0;
-}
-
-std::string analysis_tripod(const Parameters& parameters)
-{
-    return parameters.tripod ? ":tripod=1" : "";
-}
-
-// The border and tripod options that follow the smoothing, each only when
-// it differs from vid.stab's own default, so that with the defaults the
-// pass runs the command it always did. A blank zoom is no zoom.
-std::string transform_extras(const Parameters& parameters)
-{
-    std::string options;
-    const auto zoom = whole_number(parameters.zoom);
-    if (!trimmed(parameters.zoom).empty() && (!zoom || *zoom != 0))
-        options += ":zoom=" + parameters.zoom;
-    if (parameters.optzoom != AutoZoom::fixed)
-        options += ":optzoom=" + std::to_string(static_cast<int>(parameters.optzoom));
-    if (parameters.crop == Borders::black)
-        options += ":crop=black";
-    if (parameters.tripod)
-        options += ":tripod=1";
-    return options;
-}
 
 struct Picture
 {
@@ -60,45 +30,6 @@ Picture picture_kind(const std::string& codec)
 }
 
 } // namespace
-
-std::string prefix_for(const MediaInfo& media)
-{
-    return std::string(needs_even_crop(media) ? even_crop : "") +
-           (needs_planar_frames(media) ? planar_frames : "");
-}
-
-std::string detect_filter(const Parameters& parameters)
-{
-    return "vidstabdetect=shakiness=" + parameters.shakiness + ":accuracy=" + parameters.accuracy +
-           ":stepsize=" + parameters.stepsize + ":mincontrast=" + parameters.mincontrast +
-           analysis_tripod(parameters) + ":result=calm.trf";
-}
-
-std::string transform_filter(const Parameters& parameters)
-{
-    return "vidstabtransform=input=calm.trf:smoothing=" + parameters.smoothing +
-           transform_extras(parameters) + ",unsharp=5:5:1.0:5:5:0.0";
-}
-
-bool needs_even_crop(const MediaInfo& media)
-{
-    return odd(media.width) || odd(media.height);
-}
-
-std::string analysis_filters(const MediaInfo& media, const Parameters& parameters)
-{
-    return prefix_for(media) + detect_filter(parameters);
-}
-
-bool needs_planar_frames(const MediaInfo& media)
-{
-    static constexpr std::array<std::string_view, 11> planar = {
-        "yuv420p",  "yuv422p",  "yuv444p",  "yuv410p",  "yuv411p", "yuv440p",
-        "yuvj420p", "yuvj422p", "yuvj444p", "yuva420p", "gray",
-    };
-    return !media.pixel_format.empty() &&
-           std::find(planar.begin(), planar.end(), media.pixel_format) == planar.end();
-}
 
 CommandLine analysis_command(const std::string& program, const MediaInfo& media,
                              const Parameters& parameters)
@@ -151,7 +82,8 @@ std::vector<CommandLine> cover_commands(const std::string& program, const MediaI
     if (covers.empty())
         return lines;
     const std::string everything = " -map 0 -map -0:d";
-    const std::string as_it_is = " -c copy -map_metadata 0 -map_chapters 0";
+    const std::string as_it_is =
+        std::string(" -c copy -map_metadata 0 -map_chapters 0") + keep_dispositions;
     if (ascii_upper(extension_of(output)) != ".MKV") {
         // The transformed file holds one video, so the covers follow it as
         // the output's videos 1, 2, ...

@@ -7,9 +7,8 @@
 //   client.exe -i "<source>" -c:a copy  -b:v 4500k -q:v 0 -y -vf
 //       vidstabtransform=input=calm.trf:smoothing=10,unsharp=5:5:1.0:5:5:0.0 "<target>"
 //
-// The border and tripod options are added only when they differ from their
-// defaults: ":tripod=1" before ":result=" in the analysis, and after the
-// smoothing ":zoom=Z:optzoom=O:crop=black:tripod=1" in the transform.
+// The filters are those of vidstab_filters.h; with the steady path the
+// transform reads calm-path.trf, which the job plans between the passes.
 //
 // A source whose cover the target keeps gets a quick step more that copies
 // the transformed file and the cover together; into MP4 or M4V:
@@ -28,41 +27,13 @@
 
 #include "core/converter/command_line.h"
 #include "core/media/media_info.h"
+#include "core/passes/vidstab_filters.h"
 #include "core/settings/parameters.h"
 
 #include <string>
 #include <vector>
 
 namespace calm {
-
-// vid.stab needs even frame sizes; a known odd width or height is cropped
-// to the even size below it in both passes.
-bool needs_even_crop(const MediaInfo& media);
-
-inline constexpr const char* even_crop = "crop=trunc(iw/2)*2:trunc(ih/2)*2,";
-
-// The analysis pass's whole filter chain, the -vf argument as passed. It
-// holds every option that shapes the transforms file, and nothing that only
-// the transform pass reads, so a saved analysis is good for as long as this
-// text is the same.
-std::string analysis_filters(const MediaInfo& media, const Parameters& parameters);
-
-// vid.stab aborts on packed pixels (rgb24, pal8, ...), which the converter
-// would hand it for such sources; a known format other than the planar ones
-// it takes is converted in both passes, after the crop.
-bool needs_planar_frames(const MediaInfo& media);
-
-inline constexpr const char* planar_frames = "format=yuv420p,";
-
-// What stands in front of the vid.stab filter (the even crop, the planar
-// conversion), the same in both passes so that both see identical frames.
-std::string prefix_for(const MediaInfo& media);
-
-// The vid.stab filters with every option the parameters give, as both
-// passes and the steady preview run them; the transform is followed by
-// its sharpening.
-std::string detect_filter(const Parameters& parameters);
-std::string transform_filter(const Parameters& parameters);
 
 CommandLine analysis_command(const std::string& program, const MediaInfo& media,
                              const Parameters& parameters);

@@ -33,6 +33,25 @@ std::vector<std::string_view> fields(std::string_view line)
     }
 }
 
+// "F=0x4": the flags column that follows the checksum; 0 when there is none.
+constexpr long long discard_flag = 0x4;
+
+std::optional<long long> packet_flags(const std::vector<std::string_view>& columns)
+{
+    if (columns.size() < 7)
+        return 0;
+    const std::string_view flags = trimmed(columns[6]);
+    if (flags.substr(0, 4) != "F=0x")
+        return std::nullopt;
+    long long value = 0;
+    const std::string_view digits = flags.substr(4);
+    const auto [end, error] =
+        std::from_chars(digits.data(), digits.data() + digits.size(), value, 16);
+    if (error != std::errc() || end != digits.data() + digits.size())
+        return std::nullopt;
+    return value;
+}
+
 } // namespace
 
 CommandLine frame_list_command(const std::string& program, const std::string& source,
@@ -80,6 +99,13 @@ std::optional<FrameTimes> parse_frame_times(std::string_view listing)
         const auto time = integer(columns[2]);
         if (!time || *time == std::numeric_limits<long long>::min())
             return std::nullopt;
+        const auto flags = packet_flags(columns);
+        if (!flags)
+            return std::nullopt;
+        // The decoder drops what the demuxer flagged for discarding: the
+        // frames before an edit's start, as a lossless cut leaves them.
+        if (*flags & discard_flag)
+            continue;
         frames.times.push_back(*time);
     }
     if (!based || frames.times.empty())
@@ -113,7 +139,7 @@ double frames_duration(const FrameTimes& frames)
                                frames.base_denominator);
 }
 
-std::optional<std::string> seek_text_before(const FrameTimes& frames, std::size_t frame)
+std::optional<long long> seek_micro_before(const FrameTimes& frames, std::size_t frame)
 {
     if (frame == 0 || frame >= frames.times.size())
         return std::nullopt;
@@ -122,10 +148,23 @@ std::optional<std::string> seek_text_before(const FrameTimes& frames, std::size_
     const long double seconds = ticks * frames.base_numerator / frames.base_denominator;
     if (!(seconds >= 0) || seconds > 1e12)
         return std::nullopt;
+    return std::llround(seconds * 1000000);
+}
+
+std::optional<std::string> seek_text_before(const FrameTimes& frames, std::size_t frame)
+{
+    const auto micro = seek_micro_before(frames, frame);
+    if (!micro)
+        return std::nullopt;
     // Written out by hand: the user's locale must not turn "." into ",".
-    const long long micro = std::llround(seconds * 1000000);
-    std::string fraction = std::to_string(1000000 + micro % 1000000).substr(1);
-    return std::to_string(micro / 1000000) + "." + fraction;
+    std::string fraction = std::to_string(1000000 + *micro % 1000000).substr(1);
+    return std::to_string(*micro / 1000000) + "." + fraction;
+}
+
+long double frame_seconds(const FrameTimes& frames, std::size_t frame)
+{
+    return static_cast<long double>(frames.times.at(frame)) * frames.base_numerator /
+           frames.base_denominator;
 }
 
 } // namespace calm

@@ -10,8 +10,12 @@
 //   0,       -512,       2048,      512,      315, 0x58b095f2, F=0x0
 //
 // The columns are stream, decoding time, presentation time, duration,
-// size and checksum; times count in the time base from the clip's start,
-// which is where the converter's -ss counts from too.
+// size, checksum and the packet's flags; times count in the time base from
+// the clip's start, which is where the converter's -ss counts from too. A
+// clip cut without re-encoding starts with packets the decoder never shows,
+// flagged for discarding and timed before the start:
+//
+//   0,      -7680,      -6656,      512,    14728, 0x30c52cc3, F=0x5
 
 #include "core/converter/command_line.h"
 
@@ -35,8 +39,9 @@ struct FrameTimes
     std::vector<long long> times; // presentation times in ticks, in showing order
 };
 
-// Nothing for a listing without a time base, with a frame without a time
-// or of any stream but the one video stream.
+// The frames the decoder shows: packets flagged for discarding are left
+// out. Nothing for a listing without a time base, with a frame without a
+// time or of any stream but the one video stream.
 std::optional<FrameTimes> parse_frame_times(std::string_view listing);
 
 // Frames follow one another at one rate: every step between two frames
@@ -52,5 +57,11 @@ double frames_duration(const FrameTimes& frames);
 // whichever way either time is rounded. Nothing for the first frame, a
 // frame out of range or a time before the clip's start.
 std::optional<std::string> seek_text_before(const FrameTimes& frames, std::size_t frame);
+
+// The same seek in whole microseconds, as the converter reads the text.
+std::optional<long long> seek_micro_before(const FrameTimes& frames, std::size_t frame);
+
+// Frame `frame`'s time in seconds from the clip's start.
+long double frame_seconds(const FrameTimes& frames, std::size_t frame);
 
 } // namespace calm

@@ -114,6 +114,24 @@ std::optional<std::string> progress_time(std::string_view chunk)
     return std::string(chunk.substr(time + 5, rate - time - 6));
 }
 
+std::optional<long long> progress_frames(std::string_view line)
+{
+    //   frame=  250 fps=0.0 q=-0.0 Lsize=N/A time=00:00:10.00 bitrate=N/A speed=21.3x
+    constexpr std::string_view marker = "frame=";
+    const auto at = line.find(marker);
+    if (at == std::string_view::npos || !is_progress_line(line))
+        return std::nullopt;
+    std::string_view rest = line.substr(at + marker.size());
+    while (!rest.empty() && rest.front() == ' ')
+        rest.remove_prefix(1);
+    std::size_t digits = 0;
+    while (digits < rest.size() && digits < 18 && rest[digits] >= '0' && rest[digits] <= '9')
+        ++digits;
+    if (digits == 0 || (digits < rest.size() && rest[digits] != ' '))
+        return std::nullopt;
+    return std::stoll(std::string(rest.substr(0, digits)));
+}
+
 std::optional<ProgressStep> progress_step(std::string_view time_text, double duration, Pass pass)
 {
     // The converter prints a time before the start as "-00:00:00.04": the
@@ -169,6 +187,11 @@ std::optional<ProgressStep> PassOutput::take_lines(std::string_view chunk)
             if (const auto time = progress_time(partial_))
                 if (auto step = progress_step(*time, duration_, pass_))
                     latest = std::move(step);
+            if (const auto frames = progress_frames(partial_))
+                frames_ = frames;
+            if (!marker_.empty() && watched_.size() < 16 &&
+                partial_.find(marker_) != std::string::npos)
+                watched_.push_back(partial_);
             take_line(partial_);
             partial_.clear();
         } else if (partial_.size() < longest_line) {

@@ -33,6 +33,10 @@ std::string without_names(std::string text, const std::vector<std::string>& name
 // stands before "time=".
 std::optional<std::string> progress_time(std::string_view chunk);
 
+// The frame count of a progress line: the number after "frame=".
+// Nothing when the line holds none.
+std::optional<long long> progress_frames(std::string_view line);
+
 struct ProgressStep
 {
     int gauge = 0; // unclamped; the gauge holds it within its range
@@ -67,6 +71,14 @@ class PassOutput
     // What a converter that ended with a status other than 0 said last.
     std::string failure_reason(const ExitStatus& status) const;
 
+    // The frames the last whole progress line counted: at the end, the
+    // converter's closing report of every frame it wrote.
+    std::optional<long long> frames() const { return frames_; }
+
+    // Keeps the first few whole lines that hold marker.
+    void watch(std::string marker) { marker_ = std::move(marker); }
+    const std::vector<std::string>& watched() const { return watched_; }
+
   private:
     // The step of the last readable progress line this chunk ended.
     std::optional<ProgressStep> take_lines(std::string_view chunk);
@@ -79,6 +91,9 @@ class PassOutput
     std::string partial_;     // the line being printed
     std::string last_reason_; // last line that says something of its own
     std::string last_line_;   // last line of any kind but progress
+    std::optional<long long> frames_;
+    std::string marker_;
+    std::vector<std::string> watched_;
 };
 
 } // namespace calm

@@ -4,10 +4,18 @@ namespace calm {
 
 PassUse::PassUse(Pass pass, double duration, const std::atomic<bool>& cancel,
                  std::function<void(const ProgressStep&)> show, std::vector<std::string> names,
-                 int niceness)
+                 int niceness, std::string watched)
     : pass_(pass), duration_(duration), cancel_(cancel), show_(std::move(show)),
-      names_(std::move(names)), niceness_(niceness), output_(pass, duration, names_)
+      names_(std::move(names)), niceness_(niceness), watched_(std::move(watched)),
+      output_(pass, duration, names_)
 {
+    output_.watch(watched_);
+}
+
+void PassUse::started()
+{
+    output_ = PassOutput(pass_, duration_, names_);
+    output_.watch(watched_);
 }
 
 Verdict PassUse::chunk(std::string_view chunk, std::string& code)

@@ -10,10 +10,14 @@
 #include "transforms_merge.h"
 
 #include <algorithm>
+#include <cmath>
+#include <cstdio>
 #include <filesystem>
 #include <fstream>
 #include <memory>
+#include <mutex>
 #include <optional>
+#include <random>
 #include <sstream>
 
 namespace calm {
@@ -111,6 +115,25 @@ class StretchProgress
     std::function<void(const ProgressStep&)> show_;
 };
 
+// The name of the branch that shows each stretch's first frame: new for
+// every pass, so no text of the clip's can stand for its lines.
+std::string branch_tag()
+{
+    static std::mutex lock;
+    static std::mt19937 random{std::random_device{}()};
+    const std::lock_guard guard(lock);
+    char tag[16];
+    std::snprintf(tag, sizeof tag, "%08x", static_cast<unsigned>(random()));
+    return tag;
+}
+
+// The time between two frames, in seconds.
+long double frame_seconds_step(const FrameTimes& frames)
+{
+    return static_cast<long double>(frames_duration(frames)) /
+           static_cast<long double>(frames.times.size());
+}
+
 } // namespace
 
 SplitResult analyse_in_stretches(const SplitAnalysis& a, std::string& code)
@@ -133,16 +156,17 @@ SplitResult analyse_in_stretches(const SplitAnalysis& a, std::string& code)
     const double frame_seconds =
         frames_duration(*frames) / static_cast<double>(frames->times.size());
     StretchProgress progress(stretches, frame_seconds, a.duration, a.show);
+    const std::string tag = branch_tag();
     std::vector<std::unique_ptr<PassUse>> uses;
     std::vector<ConverterRun> runs;
     for (std::size_t i = 0; i < stretches.size(); ++i) {
         uses.push_back(std::make_unique<PassUse>(
             Pass::analysis, a.duration, a.cancel,
             [&progress, i](const ProgressStep& step) { progress.report(i, step); },
-            std::vector<std::string>{a.media.filename}));
+            std::vector<std::string>{a.media.filename}, 0, first_frame_marker(tag)));
         runs.push_back(
             {uses.back().get(), stretch_command(a.converter, a.media, a.parameters, stretches[i], i,
-                                                i + 1 == stretches.size())});
+                                                i + 1 == stretches.size(), tag)});
     }
     auto remove_parts = [&] {
         for (std::size_t i = 0; i < stretches.size(); ++i)
@@ -156,13 +180,27 @@ SplitResult analyse_in_stretches(const SplitAnalysis& a, std::string& code)
         result.outcome = SplitOutcome::failed;
         return result;
     }
+    const long long total = static_cast<long long>(frames->times.size());
+    // Each stretch began on the frame asked for, by the decoder's own time.
+    for (std::size_t i = 0; i < stretches.size(); ++i) {
+        const auto shown = first_frame_seconds(uses[i]->watched(), tag);
+        const long double wanted =
+            calm::frame_seconds(*frames, static_cast<std::size_t>(stretches[i].first_frame));
+        if (!shown || std::fabs(stretches[i].seek_micro / 1e6L + *shown - wanted) >
+                          frame_seconds_step(*frames) / 2) {
+            remove_parts();
+            return result;
+        }
+    }
     std::vector<StretchTransforms> parts;
     for (std::size_t i = 0; i < stretches.size(); ++i) {
         auto text = read_text(a.folder + stretch_result_name(i), std::uintmax_t{1} << 32);
-        parts.push_back({text ? std::move(*text) : std::string(), stretches[i].first_frame});
+        const long long end = i + 1 == stretches.size() ? total : stretches[i].end_frame;
+        parts.push_back({text ? std::move(*text) : std::string(), stretches[i].first_frame,
+                         end - stretches[i].first_frame});
     }
     remove_parts();
-    const auto merged = merge_transforms(parts, static_cast<long long>(frames->times.size()));
+    const auto merged = merge_transforms(parts, total);
     if (!merged)
         return result;
     std::ofstream out(as_path(a.folder + "calm.trf"), std::ios::binary | std::ios::trunc);
@@ -173,6 +211,7 @@ SplitResult analyse_in_stretches(const SplitAnalysis& a, std::string& code)
         return result;
     }
     result.outcome = SplitOutcome::merged;
+    result.frames = static_cast<long long>(frames->times.size());
     return result;
 }
 

@@ -19,6 +19,7 @@
 
 #include <atomic>
 #include <functional>
+#include <optional>
 #include <string>
 
 namespace calm {
@@ -46,7 +47,8 @@ enum class SplitOutcome {
 struct SplitResult
 {
     SplitOutcome outcome = SplitOutcome::single_run;
-    bool progressed = false; // some stretch reported progress
+    bool progressed = false;         // some stretch reported progress
+    std::optional<long long> frames; // merged: the frames the decoder shows
 };
 
 SplitResult analyse_in_stretches(const SplitAnalysis& analysis, std::string& code);

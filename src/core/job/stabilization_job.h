@@ -26,6 +26,7 @@
 namespace calm {
 
 class AnalysisCache;
+struct AnalysisKey;
 class JobFolder;
 class TemporaryOutput;
 class TimeLeft;
@@ -80,6 +81,11 @@ class StabilizationJob
 
   private:
     void show(const ProgressStep& step);
+    // The kept analysis put at trf, when it is whole; one that is not is
+    // dropped from the cache.
+    bool reuse_kept(const AnalysisKey& key, const std::string& trf);
+    // Converters the analysis runs at once: one where splitting gains nothing.
+    int analysis_runs() const;
     // The cover step: the transformed file and the source's covers copied
     // into covered. False when it failed (code() says why) or was cancelled.
     bool add_covers(const TemporaryOutput& transformed, TemporaryOutput& covered);
@@ -97,6 +103,7 @@ class StabilizationJob
     bool analysis_progressed_ = false;
     bool target_appeared_ = false;
     double analysis_seconds_ = 0;
+    long long source_frames_ = 0; // as the analysis counted them
     std::unique_ptr<JobFolder> folder_;
     std::unique_ptr<TimeLeft> time_left_;
     std::chrono::steady_clock::time_point started_;

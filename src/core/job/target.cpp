@@ -27,6 +27,14 @@ SaveTypes save_types(std::string_view source)
     return types;
 }
 
+std::string default_target(const std::string& source, const std::string& folder)
+{
+    const fs::path path = as_path(source);
+    const std::string name = path_text(path.stem()) + "-steady" + path_text(path.extension());
+    const fs::path where = folder.empty() ? path.parent_path() : as_path(folder);
+    return path_text(where / as_path(name));
+}
+
 bool same_file(const std::string& a, const std::string& b)
 {
     if (a == b)
@@ -74,7 +82,7 @@ TemporaryOutput::~TemporaryOutput()
     discard();
 }
 
-bool TemporaryOutput::create(std::string& reason)
+bool TemporaryOutput::create(std::string& reason, const Note& note)
 {
     discard();
     const std::string folder = folder_of(target_);
@@ -85,6 +93,10 @@ bool TemporaryOutput::create(std::string& reason)
         std::snprintf(tag, sizeof tag, "%s%08llx", temporary_tag.data(),
                       static_cast<unsigned long long>(random() & 0xffffffffu));
         const std::string candidate = folder + tag + ext;
+        // A name another file already has stays noted until the next one
+        // is: a window of one collision in 2^32 names.
+        if (note && !note(candidate, reason))
+            return false;
         std::string why;
         switch (make_new_file(candidate, why)) {
         case NewFile::made:

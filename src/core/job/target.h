@@ -5,6 +5,7 @@
 // file the converter writes into so the chosen name only ever holds a
 // finished video.
 
+#include <functional>
 #include <string>
 #include <string_view>
 
@@ -19,6 +20,10 @@ struct SaveTypes
 };
 
 SaveTypes save_types(std::string_view source);
+
+// "clip.mp4" becomes "<folder>/clip-steady.mp4", the source's own folder
+// when folder is empty; a name without extension gets "-steady" alone.
+std::string default_target(const std::string& source, const std::string& folder);
 
 // Equal texts, or two names of one file (same device and inode): a link,
 // a relative form. Names of files that do not exist only match as texts.
@@ -45,8 +50,12 @@ class TemporaryOutput
     TemporaryOutput(const TemporaryOutput&) = delete;
     TemporaryOutput& operator=(const TemporaryOutput&) = delete;
 
-    // False, with the reason, when no such file could be made.
-    bool create(std::string& reason);
+    // Tells note each name before the file is made (note may refuse, with
+    // the reason): a program killed between the two leaves the name where
+    // its clean-up finds it, not a file nothing names. False, with the
+    // reason, when no such file could be made.
+    using Note = std::function<bool(const std::string& path, std::string& reason)>;
+    bool create(std::string& reason, const Note& note = {});
     const std::string& path() const { return path_; }
     // Puts the file in the target's place in one step; false, with the
     // reason, when it failed. Without replace a target that stands there

@@ -20,11 +20,56 @@ std::optional<double> measured_transform_cost(double analysis_seconds, double tr
     return cost;
 }
 
-TimeLeft::TimeLeft(double duration, bool analysis_runs, double transform_cost)
+TimeLeft::TimeLeft(double duration, bool analysis_runs, double transform_cost,
+                   double transform_lead)
     : duration_(duration), analysis_runs_(analysis_runs),
       transform_cost_(plausible_transform_cost(transform_cost) ? transform_cost
-                                                               : default_transform_cost)
+                                                               : default_transform_cost),
+      transform_lead_(std::isfinite(transform_lead) ? std::max(0.0, transform_lead) : 0.0)
 {
+}
+
+void TimeLeft::Progress::take(double wall, double media, double from)
+{
+    // Progress counts from the first report past `from`: before it the
+    // converter was starting, or its encoder was filling up (while the
+    // sound ran ahead by the lead, at the speed of decoding alone).
+    if (!reported) {
+        if (!(media > from))
+            return;
+        reported = true;
+        first_wall = wall;
+        first_media = media;
+    }
+    last_wall = wall;
+    last_media = media;
+    moved = moved || media > first_media;
+}
+
+std::optional<double> TimeLeft::Progress::speed() const
+{
+    const double span = last_wall - first_wall;
+    if (!reported || !moved || span < min_span)
+        return std::nullopt;
+    const double speed = (last_media - first_media) / span;
+    if (!(speed > 0.0) || !std::isfinite(speed))
+        return std::nullopt;
+    return speed;
+}
+
+void TimeLeft::pass_started(Pass pass, double wall_seconds)
+{
+    if (!std::isfinite(wall_seconds) || (pass == Pass::analysis && !analysis_runs_))
+        return;
+    (pass == Pass::analysis ? analysis_ : transform_).started = wall_seconds;
+    if (pass == Pass::transform)
+        pass_ = pass;
+}
+
+void TimeLeft::pass_ended(Pass pass, double wall_seconds)
+{
+    if (std::isfinite(wall_seconds))
+        (pass == Pass::analysis ? analysis_ : transform_).ended = wall_seconds;
 }
 
 void TimeLeft::sample(double wall_seconds, Pass pass, double media_seconds)
@@ -35,55 +80,70 @@ void TimeLeft::sample(double wall_seconds, Pass pass, double media_seconds)
         return;
     if (pass_ && pass == Pass::analysis && *pass_ == Pass::transform)
         return;
-    if (pass_ != pass) {
-        pass_ = pass;
-        samples_.clear();
-    }
-    if (!samples_.empty() && wall_seconds < samples_.back().wall)
+    if (now_ && wall_seconds < *now_)
         return;
-    samples_.push_back({wall_seconds, media_seconds});
-    // Keep the newest report that lies a whole window back, so the rate
-    // always spans at least the window once there is that much.
-    while (samples_.size() > 2 && samples_[1].wall <= wall_seconds - window)
-        samples_.pop_front();
+    now_ = wall_seconds;
+    pass_ = pass;
     if (pass == Pass::analysis)
-        if (const auto rate = current_rate())
-            analysis_rate_ = rate;
-}
-
-std::optional<double> TimeLeft::current_rate() const
-{
-    if (samples_.size() < 2)
-        return std::nullopt;
-    const Sample& first = samples_.front();
-    const Sample& last = samples_.back();
-    const double span = last.wall - first.wall;
-    if (span < min_span)
-        return std::nullopt;
-    const double rate = (last.media - first.media) / span;
-    if (!(rate > 0.0) || !std::isfinite(rate))
-        return std::nullopt;
-    return rate;
-}
-
-std::optional<double> TimeLeft::seconds_left() const
-{
-    if (!pass_ || samples_.empty() || !(duration_ > 0.0) || !std::isfinite(duration_))
-        return std::nullopt;
-    const double media_left = std::max(0.0, duration_ - samples_.back().media);
-    if (*pass_ == Pass::analysis) {
-        const auto rate = current_rate();
-        if (!rate)
-            return std::nullopt;
-        // The transform pass works through the whole clip at the analysis'
-        // speed divided by the measured ratio.
-        return media_left / *rate + duration_ * transform_cost_ / *rate;
+        analysis_.take(wall_seconds, media_seconds, 0);
+    else
+        transform_.take(wall_seconds, media_seconds, transform_lead_);
+    const auto estimate = pass == Pass::analysis ? analysis_estimate() : transform_estimate();
+    if (!estimate)
+        return;
+    if (!told_) {
+        told_ = estimate;
+        return;
     }
-    if (const auto rate = current_rate())
-        return media_left / *rate;
-    if (analysis_rate_)
-        return media_left * transform_cost_ / *analysis_rate_;
-    return std::nullopt;
+    // A single report never turns the told time upside down; below a second
+    // it may grow as from a second.
+    told_ = std::clamp(*estimate, *told_ / 2, std::max(*told_, 1.0) * 2);
+}
+
+std::optional<double> TimeLeft::analysis_estimate() const
+{
+    const auto speed = analysis_.speed();
+    if (!speed || !(duration_ > 0.0) || !std::isfinite(duration_))
+        return std::nullopt;
+    const double left = std::max(0.0, duration_ - analysis_.last_media) / *speed;
+    const double started = analysis_.started.value_or(analysis_.first_wall);
+    // The transform's share as the ratio says, of the analysis as a whole.
+    const double analysis = analysis_.last_wall - started + left;
+    return left + transform_cost_ * analysis;
+}
+
+std::optional<double> TimeLeft::transform_estimate() const
+{
+    if (!(duration_ > 0.0) || !std::isfinite(duration_))
+        return std::nullopt;
+    const double now = now_.value_or(0);
+    const double started =
+        transform_.started.value_or(transform_.reported ? transform_.first_wall : now);
+    // What is left, in seconds of the clip: the video still to be
+    // finished, beyond the reports' lead.
+    const double left = std::max(0.0, duration_ - transform_.last_media) + transform_lead_;
+    // The speed the ratio expects: the clip and the lead in the transform's
+    // expected time, its ratio times the analysis' time.
+    std::optional<double> expected;
+    if (analysis_runs_ && analysis_.started) {
+        const double analysis = analysis_.ended.value_or(started) - *analysis_.started;
+        if (analysis > 0)
+            expected = (duration_ + transform_lead_) / (transform_cost_ * analysis);
+    }
+    if (!transform_.reported)
+        return expected ? std::optional<double>(std::max(0.0, left / *expected - (now - started)))
+                        : std::nullopt;
+    if (!expected) {
+        const auto speed = transform_.speed();
+        return speed ? std::optional<double>(left / *speed) : std::nullopt;
+    }
+    // The expectation counts as a share of the clip done at its speed, so
+    // the pass's own speed counts the more, the more of the clip it has done.
+    const double seen = transform_.last_media - transform_.first_media;
+    const double prior = expectation_weight * duration_;
+    const double speed =
+        (seen + prior) / (transform_.last_wall - transform_.first_wall + prior / *expected);
+    return left / speed;
 }
 
 std::optional<RoundedTimeLeft> rounded_time_left(double seconds)

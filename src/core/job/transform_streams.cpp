@@ -233,6 +233,42 @@ std::string analysis_stream_option(const MediaInfo& media)
     return video && videos > 1 ? " -map 0:" + std::to_string(video->index) : std::string();
 }
 
+namespace {
+
+// The source's audio, subtitle and attachment streams the pass keeps, in
+// order, each with what becomes of it.
+struct KeptStream
+{
+    const MediaStream* stream;
+    Fate fate;
+};
+
+std::vector<KeptStream> kept_streams(const MediaInfo& media, Container container)
+{
+    std::vector<KeptStream> kept;
+    for (const auto& s : media.streams.streams) {
+        Fate fate{false, ""};
+        if (s.kind == StreamKind::audio)
+            fate = audio_fate(s.codec, container);
+        else if (s.kind == StreamKind::subtitle)
+            fate = subtitle_fate(s.codec, container);
+        else if (s.kind == StreamKind::attachment)
+            fate = {container == Container::matroska, ""};
+        if (fate.kept)
+            kept.push_back({&s, fate});
+    }
+    return kept;
+}
+
+// Containers that store a track's language where the converter reads it back.
+bool keeps_languages(Container c)
+{
+    using enum Container;
+    return c == mp4 || c == mov || c == matroska || c == webm || c == transport;
+}
+
+} // namespace
+
 std::string transform_stream_options(const MediaInfo& media, const std::string& output)
 {
     const MediaStream* video = media.streams.main_video();
@@ -244,23 +280,14 @@ std::string transform_stream_options(const MediaInfo& media, const std::string& 
     std::string maps = " -map 0:" + std::to_string(video->index);
     std::string codecs;
     int out_index = 1;
-    for (const auto& s : media.streams.streams) {
-        Fate fate{false, ""};
-        if (s.kind == StreamKind::audio)
-            fate = audio_fate(s.codec, container);
-        else if (s.kind == StreamKind::subtitle)
-            fate = subtitle_fate(s.codec, container);
-        else if (s.kind == StreamKind::attachment)
-            fate = {container == Container::matroska, ""};
-        if (!fate.kept)
-            continue;
-        maps += " -map 0:" + std::to_string(s.index);
-        if (!fate.codec.empty() && !(s.kind == StreamKind::audio && audio_copied_anyway))
+    for (const auto& [s, fate] : kept_streams(media, container)) {
+        maps += " -map 0:" + std::to_string(s->index);
+        if (!fate.codec.empty() && !(s->kind == StreamKind::audio && audio_copied_anyway))
             codecs += " -c:" + std::to_string(out_index) + " " + fate.codec;
         ++out_index;
     }
 
-    std::string options = maps + " -map_metadata 0";
+    std::string options = maps + " -map_metadata 0" + keep_dispositions;
     if (quicktime(container) && needs_keys_atom(media.streams))
         options += " -movflags use_metadata_tags";
     options += codecs;
@@ -273,6 +300,27 @@ std::string transform_stream_options(const MediaInfo& media, const std::string& 
                 options += " -pix_fmt " + format;
     }
     return options + colour_options(*video);
+}
+
+std::optional<std::vector<PlannedTrack>> planned_tracks(const MediaInfo& media,
+                                                        const std::string& output)
+{
+    const MediaStream* video = media.streams.main_video();
+    if (!video)
+        return std::nullopt;
+    const Container container = container_of(output);
+    const bool languages = keeps_languages(container);
+    auto language_of = [&](const MediaStream& s) {
+        return languages && s.language != "und" ? s.language : std::string();
+    };
+    std::vector<PlannedTrack> tracks{{StreamKind::video, language_of(*video), false}};
+    for (const auto& kept : kept_streams(media, container))
+        tracks.push_back({kept.stream->kind, language_of(*kept.stream), false});
+    // The cover step puts the covers after everything else; the converter
+    // reads a picture attached to an MKV back as a cover too.
+    for (std::size_t i = 0; i < kept_covers(media, output).size(); ++i)
+        tracks.push_back({StreamKind::video, {}, true});
+    return tracks;
 }
 
 } // namespace calm

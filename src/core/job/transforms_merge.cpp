@@ -74,7 +74,8 @@ std::optional<std::string> merge_transforms(const std::vector<StretchTransforms>
     std::optional<TransformsFile> merged;
     for (const auto& stretch : stretches) {
         auto run = parse_transforms(stretch.text);
-        if (!run || run->motions.empty())
+        if (!run || run->motions.empty() ||
+            static_cast<long long>(run->motions.size()) != stretch.frames)
             return std::nullopt;
         if (!merged) {
             merged = std::move(run);

@@ -36,12 +36,13 @@ std::optional<TransformsFile> parse_transforms(std::string_view text);
 
 std::string format_transforms(const TransformsFile& file);
 
-// A stretch's run: its transforms file and the index (from 0) in the whole
-// clip of the first frame it analysed.
+// A stretch's run: its transforms file, the index (from 0) in the whole
+// clip of the first frame it analysed, and how many frames it was to analyse.
 struct StretchTransforms
 {
     std::string text;
     long long first_frame = 0;
+    long long frames = 0;
 };
 
 // The stretches in order make up a clip of total_frames frames. Each
@@ -49,7 +50,8 @@ struct StretchTransforms
 // ones renumbered; the later stretch takes over right after the last frame
 // the earlier one analysed. Nothing when any doubt remains: a file that
 // does not parse, headers that differ, a first stretch that does not start
-// at the clip's start, a later run whose first frame has motions, frames
+// at the clip's start, a run that holds more or fewer frames than it was
+// to analyse, a later run whose first frame has motions, frames
 // both runs analysed that differ or of which fewer than two have motions
 // (a seam among still or featureless frames proves nothing), or frame
 // counts that do not end at total_frames.

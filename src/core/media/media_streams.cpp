@@ -1,6 +1,7 @@
 #include "media_streams.h"
 
 #include "core/text/lines.h"
+#include "core/text/numbers.h"
 #include "core/text/trim.h"
 
 #include <cctype>
@@ -92,6 +93,49 @@ void read_pixel_field(std::string_view field, MediaStream& stream)
     }
 }
 
+// "1920x1080 [SAR 1:1 DAR 16:9]" as its two numbers; nothing for any other field.
+void read_size_field(std::string_view field, MediaStream& stream)
+{
+    field = field.substr(0, field.find(' '));
+    const auto x = field.find('x');
+    if (x == npos || x == 0 || x + 1 == field.size())
+        return;
+    const auto number = [](std::string_view digits) {
+        int n = 0;
+        for (const char c : digits) {
+            if (!std::isdigit(static_cast<unsigned char>(c)) || n > 100000)
+                return 0;
+            n = n * 10 + (c - '0');
+        }
+        return n;
+    };
+    const int width = number(field.substr(0, x)), height = number(field.substr(x + 1));
+    if (width > 0 && height > 0)
+        stream.width = width, stream.height = height;
+}
+
+// "25 fps", "29.97 fps", "1k fps": the field of the frame rate.
+void read_frame_rate(const std::vector<std::string_view>& fields, MediaStream& stream)
+{
+    for (std::size_t i = 1; i < fields.size() && stream.frame_rate == 0; ++i) {
+        const std::string_view field = fields[i];
+        if (!field.ends_with(" fps"))
+            continue;
+        std::string number(field.substr(0, field.size() - 4));
+        double scale = 1;
+        if (!number.empty() && number.back() == 'k') {
+            number.pop_back();
+            scale = 1000;
+        }
+        try {
+            const auto rate = read_float(number);
+            if (rate > 0)
+                stream.frame_rate = static_cast<double>(rate) * scale;
+        } catch (const ConversionError&) {
+        }
+    }
+}
+
 // "Stream #0:1[0x2](eng): Audio: aac (LC) (mp4a / 0x6134706D), 44100 Hz, ..."
 bool read_stream_line(std::string_view head, MediaStream& stream)
 {
@@ -124,6 +168,9 @@ bool read_stream_line(std::string_view head, MediaStream& stream)
         const auto fields = top_level_fields(description);
         if (fields.size() > 1)
             read_pixel_field(fields[1], stream);
+        for (std::size_t i = 1; i < fields.size() && stream.width == 0; ++i)
+            read_size_field(fields[i], stream);
+        read_frame_rate(fields, stream);
     }
     return true;
 }

@@ -36,6 +36,9 @@ struct MediaStream
     std::string matrix;    // colour space, e.g. "bt2020nc"
     std::string primaries; // e.g. "bt2020"
     std::string transfer;  // e.g. "arib-std-b67"
+    int width = 0;         // video only, as stored: "1920x1080 [SAR 1:1 DAR 16:9]"; 0 when none
+    int height = 0;
+    double frame_rate = 0; // video only: "25 fps", "29.97 fps"; 0 when not printed
 };
 
 struct MediaStreams

@@ -2,6 +2,7 @@
 
 #include "core/converter/converter_build.h"
 #include "core/converter/runner.h"
+#include "input_description.h"
 #include "media_streams.h"
 #include "probe_parse.h"
 
@@ -30,30 +31,37 @@ class ProbeUse final : public ConverterUse
     // file), so only the description decides.
     bool ended(const ExitStatus&, std::string& code) override
     {
-        const std::string text = without(output_, path_);
-        info_.streams = parse_media_streams(text);
-        info_.converter_configuration = converter_configuration(text);
-        return parse_media_description(text, info_, code);
+        return read_probe_output(output_, path_, info_, code);
     }
 
   private:
-    // The converter repeats the file's name ("Input #0, mov,mp4, from
-    // '/v/take 4000x3000, Duration: 9:00:00, .mp4':") before the facts; a
-    // name holding a frame size or a duration must not stand for them.
-    static std::string without(std::string text, const std::string& name)
-    {
-        const std::string quoted = "'" + name + "'";
-        for (auto at = text.find(quoted); at != std::string::npos; at = text.find(quoted, at))
-            text.erase(at, quoted.size());
-        return text;
-    }
-
     MediaInfo& info_;
     const std::string& path_;
     std::string output_;
 };
 
 } // namespace
+
+bool read_probe_output(std::string_view output, const std::string& path, MediaInfo& info,
+                       std::string& code)
+{
+    std::string why;
+    const auto text = input_description(output, path, Followed::by_nothing_indented, why);
+    if (!text) {
+        code = unclear_description(why);
+        return false;
+    }
+    info.streams = parse_media_streams(*text);
+    info.converter_configuration = converter_configuration(output);
+    return parse_media_description(*text, info, code);
+}
+
+std::string unclear_description(const std::string& why)
+{
+    return "The converter's description of the file cannot be trusted: its tags or its name "
+           "hold lines that read as the converter's own (" +
+           why + ")";
+}
 
 bool probe_media(std::string& code, const std::string& path, MediaInfo& info,
                  const Environment& env)

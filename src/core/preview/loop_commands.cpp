@@ -1,8 +1,8 @@
 #include "loop_commands.h"
 
-#include "core/job/commands.h"
 #include "core/job/transform_streams.h"
 #include "core/media/timecode.h"
+#include "core/passes/vidstab_filters.h"
 #include "core/text/numbers.h"
 
 #include <exception>
@@ -28,7 +28,7 @@ CommandLine loop_analysis_command(const std::string& program, const MediaInfo& m
     line.text(" -ss " + clock_from_seconds(window.start) + " -t " +
               clock_from_seconds(window.length) + " -i ")
         .file(media.filename)
-        .text(analysis_stream_option(media) + " -an -sn -dn -frames:v " +
+        .text(analysis_stream_option(media) + " -an -sn -dn -map_metadata -1 -frames:v " +
               std::to_string(size.max_frames) + " -y -vf " + prefix_for(media) +
               "scale=" + size_text(size, ':') + ",format=yuv420p," + detect_filter(parameters) +
               " -f rawvideo ")
@@ -50,7 +50,11 @@ CommandLine loop_transform_command(const std::string& program, const Parameters&
 
 double output_frame_rate(const std::string& text)
 {
-    const auto output = text.find("Output #0");
+    // The last output header: the input's tags may print one of their own
+    // before it, and the output carries none of them (-map_metadata -1).
+    auto output = text.rfind("\nOutput #0");
+    if (output == std::string::npos && text.rfind("Output #0", 0) == 0)
+        output = 0;
     if (output == std::string::npos)
         return 0;
     const auto video = text.find("Video:", output);

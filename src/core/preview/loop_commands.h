@@ -12,8 +12,9 @@
 //       -y -vf vidstabtransform=input=calm.trf:smoothing=10,unsharp=5:5:1.0:5:5:0.0
 //       -pix_fmt yuv420p -f rawvideo "<folder>after.yuv"
 //
-// The filters are the job's (commands.h): the same even crop and planar
-// conversion in front, the same parameters, zoom, borders and tripod.
+// The filters are the job's (vidstab_filters.h): the same even crop and
+// planar conversion in front, the same parameters, zoom, borders, tripod and
+// camera path; with the steady path, the path is planned between the runs.
 // vid.stab keeps planar frames throughout; the view converts them itself.
 
 #include "core/converter/command_line.h"
@@ -34,7 +35,7 @@ CommandLine loop_transform_command(const std::string& program, const Parameters&
                                    const std::string& after_file);
 
 // The frame rate of the first video stream the converter wrote, from its
-// description of the output:
+// description of the output, the last one it prints:
 //   Output #0, rawvideo, to '/run/user/1000/calmora-1/before.yuv':
 //     Stream #0:0: Video: rawvideo (I420 / 0x30323449), yuv420p(progressive),
 //         214x120 [SAR 1:1 DAR 107:60], q=2-31, 9246 kb/s, 29.97 fps, 29.97 tbn

@@ -36,15 +36,17 @@ LoopWindow loop_window(double duration, double at)
     return {start, loop_span_seconds};
 }
 
-bool loop_possible(const MediaInfo& media)
+NoLoop why_no_loop(const MediaInfo& media)
 {
-    if (!media.loaded() || media.no_video || whole_or_zero(media.width) <= 0 ||
-        whole_or_zero(media.height) <= 0)
-        return false;
+    if (!media.loaded())
+        return NoLoop::nothing_loaded;
+    if (media.no_video || whole_or_zero(media.width) <= 0 || whole_or_zero(media.height) <= 0)
+        return NoLoop::no_video;
     try {
-        return seconds_from_clock(media.duration) >= shortest_loop_seconds;
+        return seconds_from_clock(media.duration) >= shortest_loop_seconds ? NoLoop::none
+                                                                           : NoLoop::too_short;
     } catch (const std::exception&) {
-        return false;
+        return NoLoop::no_duration;
     }
 }
 
@@ -63,7 +65,7 @@ LoopSize loop_size(const MediaInfo& media, int box_width, int box_height, std::s
         std::swap(w, h);
     if (w <= 0 || h <= 0 || box_width <= 0 || box_height <= 0)
         return {};
-    double scale = std::min(box_width / w, box_height / h);
+    double scale = std::min({box_width / w, box_height / h, 1.0});
     const double planned_frames = loop_span_seconds * loop_rate_planned + 1;
     const double planned_bytes = 2 * planned_frames * w * scale * h * scale * 1.5;
     if (planned_bytes > static_cast<double>(budget))

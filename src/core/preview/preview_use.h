@@ -12,14 +12,24 @@
 
 namespace calm {
 
+// How long a preview's converter may run: the grab of one frame answers
+// within the answer limit; the steady preview's runs decode a whole window
+// of the clip (4K, a slow disk) and run as long as they write.
+enum class PreviewBound { total_time, silence };
+
 class PreviewUse final : public ConverterUse
 {
   public:
     // A set flag ends the run within a turn: the steady preview turned off.
-    explicit PreviewUse(const std::atomic<bool>* cancel = nullptr) : cancel_(cancel) {}
+    explicit PreviewUse(const std::atomic<bool>* cancel = nullptr,
+                        PreviewBound bound = PreviewBound::total_time)
+        : cancel_(cancel), bound_(bound)
+    {
+    }
 
     int digit() const override { return 2; }
-    bool time_limited() const override { return true; }
+    bool time_limited() const override { return bound_ == PreviewBound::total_time; }
+    bool silence_limited() const override { return bound_ == PreviewBound::silence; }
     const std::atomic<bool>* cancel_flag() const override { return cancel_; }
     Verdict chunk(std::string_view chunk, std::string&) override;
     bool ended(const ExitStatus& status, std::string&) override;
@@ -33,6 +43,7 @@ class PreviewUse final : public ConverterUse
 
   private:
     const std::atomic<bool>* cancel_ = nullptr;
+    PreviewBound bound_;
     PassOutput output_{Pass::analysis, 0};
     ExitStatus status_;
     std::string text_;

@@ -1,6 +1,8 @@
 #include "steady_loop.h"
 
 #include "core/converter/runner.h"
+#include "core/passes/steady_path_step.h"
+#include "core/passes/vidstab_filters.h"
 #include "core/text/path_name.h"
 #include "loop_commands.h"
 #include "preview_use.h"
@@ -80,7 +82,8 @@ const unsigned char* SteadyLoop::after_frame(int i) const
 
 std::vector<std::string> loop_files(const std::string& folder)
 {
-    return {before_file(folder), after_file(folder), folder + "calm.trf"};
+    return {before_file(folder), after_file(folder), folder + analysis_file_name,
+            folder + steady_path_file_name};
 }
 
 bool make_steady_loop(const LoopRequest& request, const Environment& env,
@@ -93,12 +96,15 @@ bool make_steady_loop(const LoopRequest& request, const Environment& env,
     LoopFilesGuard guard{folder};
     const std::string program = converter_path(env);
 
-    PreviewUse analysis(&cancel);
+    PreviewUse analysis(&cancel, PreviewBound::silence);
     if (!run(loop_analysis_command(program, request.media, request.parameters, request.window,
                                    request.size, before_file(folder)),
              analysis, quiet, folder, code))
         return false;
-    PreviewUse transform(&cancel);
+    const FrameSize size{request.size.width, request.size.height};
+    if (!plan_camera_path(folder, size, size, request.parameters, code))
+        return false;
+    PreviewUse transform(&cancel, PreviewBound::silence);
     if (!run(loop_transform_command(program, request.parameters, request.size, before_file(folder),
                                     after_file(folder)),
              transform, quiet, folder, code))

@@ -21,6 +21,8 @@ constexpr std::string_view section = "options";
 constexpr std::array<std::string_view, 3> optzoom_texts = {"0", "1", "2"};
 constexpr std::array<std::string_view, 2> crop_texts = {"keep", "black"};
 constexpr std::array<std::string_view, 2> tripod_texts = {"0", "1"};
+constexpr std::array<std::string_view, 2> camera_path_texts = {"vidstab", "steady"};
+constexpr std::array<std::string_view, 2> analysis_texts = {"full", "1080p"};
 
 // The index of the file's text among a choice's texts (letters compared
 // without case, as the keys are), or the default's.
@@ -77,6 +79,10 @@ Parameters read_settings(const std::string& path)
     values.crop = static_cast<Borders>(
         read_choice(path, "crop", crop_texts, static_cast<std::size_t>(defaults.crop)));
     values.tripod = read_choice(path, "tripod", tripod_texts, defaults.tripod ? 1 : 0) == 1;
+    values.camera_path = static_cast<CameraPath>(read_choice(
+        path, camera_path_key, camera_path_texts, static_cast<std::size_t>(defaults.camera_path)));
+    values.analysis_at_1080p =
+        read_choice(path, analysis_key, analysis_texts, defaults.analysis_at_1080p ? 1 : 0) == 1;
     return values;
 }
 
@@ -92,6 +98,24 @@ void write_settings(const Parameters& values, const std::string& path)
                          optzoom_texts[static_cast<std::size_t>(values.optzoom)]);
     write_profile_string(path, section, "crop", crop_texts[static_cast<std::size_t>(values.crop)]);
     write_profile_string(path, section, "tripod", tripod_texts[values.tripod ? 1 : 0]);
+    write_profile_string(path, section, camera_path_key,
+                         camera_path_texts[static_cast<std::size_t>(values.camera_path)]);
+    write_profile_string(path, section, analysis_key,
+                         analysis_texts[values.analysis_at_1080p ? 1 : 0]);
+}
+
+std::optional<CameraPath> camera_path_named(std::string_view text)
+{
+    for (std::size_t i = 0; i < camera_path_texts.size(); ++i)
+        if (ascii_upper(std::string(trimmed(text))) ==
+            ascii_upper(std::string(camera_path_texts[i])))
+            return static_cast<CameraPath>(i);
+    return std::nullopt;
+}
+
+std::string camera_path_text(const std::string& path)
+{
+    return read_profile_string(path, section, camera_path_key, camera_path_texts[0]);
 }
 
 } // namespace calm

@@ -110,4 +110,11 @@ void ImageView::mousePressEvent(QMouseEvent* event)
         on_press();
 }
 
+void ImageView::mouseDoubleClickEvent(QMouseEvent* event)
+{
+    event->accept();
+    if (event->button() == Qt::LeftButton && on_double_click)
+        on_double_click();
+}
+
 } // namespace calm

@@ -27,6 +27,8 @@ class ImageView final : public QWidget
     std::function<void(const std::vector<std::string>&)> on_drop;
     // Any mouse button pressed on the view.
     std::function<void()> on_press;
+    // The left button pressed twice in a row.
+    std::function<void()> on_double_click;
 
   protected:
     void paintEvent(QPaintEvent* event) override;
@@ -34,6 +36,7 @@ class ImageView final : public QWidget
     void dragMoveEvent(QDragMoveEvent* event) override;
     void dropEvent(QDropEvent* event) override;
     void mousePressEvent(QMouseEvent* event) override;
+    void mouseDoubleClickEvent(QMouseEvent* event) override;
 
   private:
     QImage image_;

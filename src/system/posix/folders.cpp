@@ -34,6 +34,12 @@ bool is_absolute_name(const std::string& name)
     return !name.empty() && name.front() == '/';
 }
 
+bool folder_takes_new_files(const std::string& folder)
+{
+    // access() answers for a read-only mount even to root.
+    return !folder.empty() && ::access(folder.c_str(), W_OK | X_OK) == 0;
+}
+
 std::string working_folder()
 {
     std::error_code ec;

@@ -48,6 +48,7 @@ UserFolders user_folders_from(const VariableLookup& variable, const std::string&
         return with_separator(value ? std::string(value) : home_folder + fallback);
     };
     UserFolders folders;
+    folders.home = home_folder;
     folders.config = base("XDG_CONFIG_HOME", ".config") + own_folder;
     folders.cache = base("XDG_CACHE_HOME", ".cache") + own_folder;
     const char* runtime = usable(variable("XDG_RUNTIME_DIR"));

@@ -52,6 +52,23 @@ bool is_absolute_name(const std::string& name)
     return name.size() >= 3 && name[1] == ':' && separator(name[2]);
 }
 
+bool folder_takes_new_files(const std::string& folder)
+{
+    if (folder.empty())
+        return false;
+    const std::wstring name = wide(folder);
+    const DWORD attributes = ::GetFileAttributesW(name.c_str());
+    if (attributes == INVALID_FILE_ATTRIBUTES || !(attributes & FILE_ATTRIBUTE_DIRECTORY))
+        return false;
+    // A folder's own read-only attribute means nothing; a read-only medium does.
+    wchar_t volume[MAX_PATH + 1];
+    DWORD flags = 0;
+    if (::GetVolumePathNameW(name.c_str(), volume, MAX_PATH + 1) &&
+        ::GetVolumeInformationW(volume, nullptr, 0, nullptr, nullptr, &flags, nullptr, 0))
+        return !(flags & FILE_READ_ONLY_VOLUME);
+    return true;
+}
+
 std::string working_folder()
 {
     const DWORD n = ::GetCurrentDirectoryW(0, nullptr);

@@ -43,6 +43,7 @@ UserFolders user_folders_from(const VariableLookup& variable, const std::string&
         return with_separator(value ? std::string(value) : home_folder + fallback);
     };
     UserFolders folders;
+    folders.home = home_folder;
     folders.config = base("APPDATA", "AppData\\Roaming") + "Calmora\\";
     folders.cache = base("LOCALAPPDATA", "AppData\\Local") + "Calmora\\cache\\";
     const char* temp = usable(variable("TEMP"));

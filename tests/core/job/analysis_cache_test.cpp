@@ -1,4 +1,5 @@
 #include "core/job/analysis_cache.h"
+#include "core/job/time_left.h"
 
 #include "test_system.h"
 
@@ -30,6 +31,9 @@ AnalysisKey sample_key()
     key.converter = {"/usr/bin/ffmpeg", 1700000000, 5};
     return key;
 }
+
+// The frame count a kept analysis is filed with.
+constexpr long long frames = 250;
 
 AnalysisKey key_named(int n)
 {
@@ -107,7 +111,7 @@ TEST_F(AnalysisCacheTest, EveryPartOfTheKeyCounts)
 {
     AnalysisCache cache(cache_folder());
     const std::string trf = "VID.STAB 1\nFrame 1 (List 0 [])\n";
-    cache.keep(sample_key(), transforms(trf));
+    cache.keep(sample_key(), transforms(trf), frames);
 
     struct Case
     {
@@ -162,7 +166,7 @@ TEST_F(AnalysisCacheTest, TheVideoChosenIsPartOfTheKeyOnlyWhenThereIsAChoice)
     first.stream = " -map 0:0";
     AnalysisKey second = sample_key();
     second.stream = " -map 0:1";
-    cache.keep(first, transforms("first video"));
+    cache.keep(first, transforms("first video"), frames);
     EXPECT_FALSE(fetched(cache, second));
     EXPECT_FALSE(fetched(cache, sample_key()));
     EXPECT_EQ(fetched(cache, first), "first video");
@@ -190,7 +194,7 @@ TEST_F(AnalysisCacheTest, KeyFromTheRealFiles)
     EXPECT_EQ(key->source.size, 5);
 
     AnalysisCache cache(cache_folder());
-    cache.keep(*key, transforms("kept"));
+    cache.keep(*key, transforms("kept"), frames);
     // The clip is edited: its time moves on, the kept transforms no longer fit.
     fs::last_write_time(root_ / "clip.mp4",
                         fs::last_write_time(root_ / "clip.mp4") + std::chrono::seconds(1));
@@ -210,11 +214,11 @@ TEST_F(AnalysisCacheTest, AnotherKeyUnderTheSameNameIsAMissNotItsTransforms)
 {
     // Two keys whose hashes meet: the second's key file holds the first's text.
     AnalysisCache cache(cache_folder());
-    cache.keep(key_named(2), transforms("second"));
+    cache.keep(key_named(2), transforms("second"), frames);
     const fs::path second_key_file = only(".key");
     for (const auto& name : names_in_cache())
         fs::remove(root_ / "cache" / name);
-    cache.keep(key_named(1), transforms("first"));
+    cache.keep(key_named(1), transforms("first"), frames);
     fs::rename(only(".key"), second_key_file);
 
     EXPECT_FALSE(fetched(cache, key_named(2)));
@@ -267,13 +271,13 @@ TEST_F(AnalysisCacheTest, DamagedEntryIsAMissAndIsDropped)
         std::error_code ec;
         fs::remove_all(root_ / "cache", ec);
         AnalysisCache cache(cache_folder());
-        cache.keep(sample_key(), transforms(trf));
+        cache.keep(sample_key(), transforms(trf), frames);
         c.make(only(".key"), only(".trf"));
 
         EXPECT_FALSE(fetched(cache, sample_key())) << c.damage;
         EXPECT_TRUE(names_in_cache(".key").empty()) << c.damage << ": dropped";
 
-        cache.keep(sample_key(), transforms(trf));
+        cache.keep(sample_key(), transforms(trf), frames);
         EXPECT_EQ(fetched(cache, sample_key()), trf) << c.damage << ": kept again after";
     }
 }
@@ -281,7 +285,7 @@ TEST_F(AnalysisCacheTest, DamagedEntryIsAMissAndIsDropped)
 TEST_F(AnalysisCacheTest, FetchReplacesAStaleFileAtTheDestination)
 {
     AnalysisCache cache(cache_folder());
-    cache.keep(sample_key(), transforms("fresh"));
+    cache.keep(sample_key(), transforms("fresh"), frames);
     std::ofstream(destination()) << "stale and longer";
     ASSERT_TRUE(cache.fetch(sample_key(), destination()));
     EXPECT_EQ(read(destination()), "fresh");
@@ -290,13 +294,38 @@ TEST_F(AnalysisCacheTest, FetchReplacesAStaleFileAtTheDestination)
     EXPECT_EQ(fetched(cache, sample_key()), "fresh");
 }
 
+TEST_F(AnalysisCacheTest, AKeptAnalysisKnowsTheClipsFramesAndGoesWhenForgotten)
+{
+    AnalysisCache cache(cache_folder());
+    cache.keep(key_named(1), transforms("one"), 92);
+    cache.keep(key_named(2), transforms("two"), 0);
+    EXPECT_EQ(cache.fetch(key_named(1), destination()), 92);
+    EXPECT_FALSE(fetched(cache, key_named(2))) << "an analysis not counted is not kept";
+
+    cache.forget(key_named(3));
+    EXPECT_EQ(fetched(cache, key_named(1)), "one") << "forgetting another key leaves it";
+    cache.forget(key_named(1));
+    EXPECT_FALSE(fetched(cache, key_named(1)));
+    EXPECT_TRUE(names_in_cache(".key").empty());
+    EXPECT_TRUE(names_in_cache(".trf").empty());
+
+    // An entry kept before frames were counted was never checked: a miss, dropped.
+    cache.keep(key_named(1), transforms("one"), 92);
+    const fs::path key_file = only(".key");
+    std::string text = read(key_file);
+    text.erase(text.find("frames "), std::string("frames 92\n").size());
+    std::ofstream(key_file, std::ios::binary | std::ios::trunc) << text;
+    EXPECT_FALSE(fetched(cache, key_named(1)));
+    EXPECT_TRUE(names_in_cache(".key").empty());
+}
+
 TEST_F(AnalysisCacheTest, EvictsByCountLeastRecentlyUsedFirst)
 {
     AnalysisCache cache(cache_folder(), AnalysisCache::default_max_bytes, 3);
     for (int n = 1; n <= 3; ++n)
-        cache.keep(key_named(n), transforms("entry " + std::to_string(n)));
+        cache.keep(key_named(n), transforms("entry " + std::to_string(n)), frames);
     EXPECT_TRUE(fetched(cache, key_named(1))) << "a use makes 1 the most recent";
-    cache.keep(key_named(4), transforms("entry 4"));
+    cache.keep(key_named(4), transforms("entry 4"), frames);
 
     EXPECT_EQ(names_in_cache(".key").size(), 3u);
     EXPECT_EQ(names_in_cache(".trf").size(), 3u) << "no kept file outlives its key";
@@ -311,16 +340,16 @@ TEST_F(AnalysisCacheTest, EvictsByBytesLeastRecentlyUsedFirst)
     // Room for two files of 10000 bytes with their key files, not three.
     AnalysisCache cache(cache_folder(), 25000, 200);
     const std::string trf(10000, 'x');
-    cache.keep(key_named(1), transforms(trf));
-    cache.keep(key_named(2), transforms(trf));
+    cache.keep(key_named(1), transforms(trf), frames);
+    cache.keep(key_named(2), transforms(trf), frames);
     EXPECT_TRUE(fetched(cache, key_named(1)));
-    cache.keep(key_named(3), transforms(trf));
+    cache.keep(key_named(3), transforms(trf), frames);
     EXPECT_FALSE(fetched(cache, key_named(2)));
     EXPECT_TRUE(fetched(cache, key_named(1)));
     EXPECT_TRUE(fetched(cache, key_named(3)));
 
     // A file larger than the whole cache is not kept and pushes nothing out.
-    cache.keep(key_named(4), transforms(std::string(30000, 'y')));
+    cache.keep(key_named(4), transforms(std::string(30000, 'y')), frames);
     EXPECT_FALSE(fetched(cache, key_named(4)));
     EXPECT_TRUE(fetched(cache, key_named(1)));
     EXPECT_TRUE(fetched(cache, key_named(3)));
@@ -329,8 +358,8 @@ TEST_F(AnalysisCacheTest, EvictsByBytesLeastRecentlyUsedFirst)
 TEST_F(AnalysisCacheTest, KeepingAKeyAgainReplacesItsEntry)
 {
     AnalysisCache cache(cache_folder());
-    cache.keep(sample_key(), transforms("old"));
-    cache.keep(sample_key(), transforms("new"));
+    cache.keep(sample_key(), transforms("old"), frames);
+    cache.keep(sample_key(), transforms("new"), frames);
     EXPECT_EQ(fetched(cache, sample_key()), "new");
     EXPECT_EQ(names_in_cache(".trf").size(), 1u) << "the old file is not left behind";
 }
@@ -338,7 +367,7 @@ TEST_F(AnalysisCacheTest, KeepingAKeyAgainReplacesItsEntry)
 TEST_F(AnalysisCacheTest, OnlyFinishedEntriesAreEverFound)
 {
     AnalysisCache cache(cache_folder());
-    cache.keep(sample_key(), transforms("whole"));
+    cache.keep(sample_key(), transforms("whole"), frames);
     EXPECT_TRUE(names_in_cache(".tmp-").empty());
     for (const auto& name : names_in_cache())
         EXPECT_NE(name.rfind(".tmp-", 0), 0u) << name << ": no temporary is left behind";
@@ -351,7 +380,7 @@ TEST_F(AnalysisCacheTest, OnlyFinishedEntriesAreEverFound)
 TEST_F(AnalysisCacheTest, LeftoversOfAnInterruptedKeepGoOnceTheyAreOld)
 {
     AnalysisCache cache(cache_folder());
-    cache.keep(key_named(1), transforms("one"));
+    cache.keep(key_named(1), transforms("one"), frames);
     const auto plant = [&](const std::string& name, std::chrono::minutes age) {
         const fs::path path = root_ / "cache" / name;
         std::ofstream(path) << "partial";
@@ -362,7 +391,7 @@ TEST_F(AnalysisCacheTest, LeftoversOfAnInterruptedKeepGoOnceTheyAreOld)
     plant(".tmp-00000000000000dd", std::chrono::minutes(0));
     plant("00000000000000ee-00000000000000ff.trf", std::chrono::minutes(0));
     plant("notes.txt", std::chrono::minutes(60));
-    cache.keep(key_named(2), transforms("two"));
+    cache.keep(key_named(2), transforms("two"), frames);
 
     const auto names = names_in_cache();
     const auto has = [&](const std::string& name) {
@@ -381,9 +410,9 @@ TEST_F(AnalysisCacheTest, KeepingThatFailsKeepsNothingAndNeverThrows)
 {
     {
         AnalysisCache cache(cache_folder());
-        EXPECT_NO_THROW(cache.keep(sample_key(), (root_ / "missing.trf").string()));
-        EXPECT_NO_THROW(cache.keep(sample_key(), (root_ / "job").string())) << "a folder";
-        EXPECT_NO_THROW(cache.keep(sample_key(), transforms(""))) << "an empty file";
+        EXPECT_NO_THROW(cache.keep(sample_key(), (root_ / "missing.trf").string(), frames));
+        EXPECT_NO_THROW(cache.keep(sample_key(), (root_ / "job").string(), frames)) << "a folder";
+        EXPECT_NO_THROW(cache.keep(sample_key(), transforms(""), frames)) << "an empty file";
         EXPECT_FALSE(fetched(cache, sample_key()));
         EXPECT_TRUE(names_in_cache(".key").empty());
         EXPECT_TRUE(names_in_cache(".tmp-").empty());
@@ -392,14 +421,14 @@ TEST_F(AnalysisCacheTest, KeepingThatFailsKeepsNothingAndNeverThrows)
         // Where the folder should be stands a file: nothing can be written.
         std::ofstream(root_ / "blocked") << "x";
         AnalysisCache cache((root_ / "blocked").string());
-        EXPECT_NO_THROW(cache.keep(sample_key(), transforms("t")));
+        EXPECT_NO_THROW(cache.keep(sample_key(), transforms("t"), frames));
         EXPECT_FALSE(cache.fetch(sample_key(), destination()));
         EXPECT_NO_THROW(cache.record_transform_cost(2));
-        EXPECT_EQ(cache.transform_cost(), 3);
+        EXPECT_EQ(cache.transform_cost(), default_transform_cost);
     }
     {
         AnalysisCache off("");
-        off.keep(sample_key(), transforms("t"));
+        off.keep(sample_key(), transforms("t"), frames);
         EXPECT_FALSE(off.fetch(sample_key(), destination()));
     }
 }
@@ -407,7 +436,7 @@ TEST_F(AnalysisCacheTest, KeepingThatFailsKeepsNothingAndNeverThrows)
 TEST_F(AnalysisCacheTest, FolderItMakesIsTheUsersOwn)
 {
     AnalysisCache cache((root_ / "deep/cache").string());
-    cache.keep(sample_key(), transforms("t"));
+    cache.keep(sample_key(), transforms("t"), frames);
     ASSERT_TRUE(fs::is_directory(root_ / "deep/cache"));
     EXPECT_EQ(fs::status(root_ / "deep/cache").permissions() & fs::perms::all,
               fs::perms::owner_all);
@@ -416,7 +445,7 @@ TEST_F(AnalysisCacheTest, FolderItMakesIsTheUsersOwn)
 TEST_F(AnalysisCacheTest, TransformCostIsKeptBesideTheEntries)
 {
     AnalysisCache cache(cache_folder());
-    EXPECT_EQ(cache.transform_cost(), 3) << "nothing measured yet";
+    EXPECT_EQ(cache.transform_cost(), default_transform_cost) << "nothing measured yet";
     cache.record_transform_cost(2.5);
     EXPECT_EQ(AnalysisCache(cache_folder()).transform_cost(), 2.5) << "read by the next run";
 
@@ -434,11 +463,11 @@ TEST_F(AnalysisCacheTest, TransformCostIsKeptBesideTheEntries)
         const char* text;
         double cost;
     };
+    const double none = default_transform_cost;
     const Case cases[] = {
-        {"4.25\n", 4.25}, {"  1.5  \r\n", 1.5}, {"", 3},    {"abc", 3},
-        {"2.5x", 3},      {"2,5", 3},           {"0", 3},   {"-3", 3},
-        {"nan", 3},       {"inf", 3},           {"1e9", 3}, {"\n", 3},
-        {"1e1", 10},      {"2.5 3", 3},
+        {"4.25\n", 4.25}, {"  1.5  \r\n", 1.5}, {"", none},   {"abc", none},   {"2.5x", none},
+        {"2,5", none},    {"0", none},          {"-3", none}, {"nan", none},   {"inf", none},
+        {"1e9", none},    {"\n", none},         {"1e1", 10},  {"2.5 3", none},
     };
     for (const auto& c : cases) {
         std::ofstream(root_ / "cache/transform-cost", std::ios::trunc) << c.text;
@@ -447,8 +476,8 @@ TEST_F(AnalysisCacheTest, TransformCostIsKeptBesideTheEntries)
     // The ratio is not an entry: eviction leaves it.
     AnalysisCache tiny(cache_folder(), AnalysisCache::default_max_bytes, 1);
     tiny.record_transform_cost(2);
-    tiny.keep(key_named(1), transforms("a"));
-    tiny.keep(key_named(2), transforms("b"));
+    tiny.keep(key_named(1), transforms("a"), frames);
+    tiny.keep(key_named(2), transforms("b"), frames);
     EXPECT_EQ(tiny.transform_cost(), 2);
 }
 

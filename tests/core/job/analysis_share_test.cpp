@@ -33,5 +33,33 @@ TEST(AnalysisShare, BesideATransformTheAnalysisLeavesItACore)
     }
 }
 
+// The light clip a split slowed (1280x720, 7.6 s) runs once; the heavy
+// clip of the benchmark (1920x1080, 10 s) gains on two cores.
+TEST(AnalysisShare, TheAnalysisSplitsOnlyWhereItGains)
+{
+    const double hd = 1280.0 * 720;
+    const double full_hd = 1920.0 * 1080;
+    const struct
+    {
+        const char* shows;
+        double frames;
+        double pixels;
+        int runs;
+        bool splits;
+    } cases[] = {
+        {"a short light clip", 190, hd, 2, false},
+        {"ten seconds of 1080p on two cores", 250, full_hd, 2, true},
+        {"one core", 250, full_hd, 1, false},
+        {"twelve seconds of 720p on two cores", 300, hd, 2, false},
+        {"the same on eight cores", 300, hd, 8, true},
+        {"a long small clip", 25 * 600, 320 * 240, 2, true},
+        {"nothing known of its size", 250, 0, 2, false},
+    };
+    for (const auto& c : cases)
+        EXPECT_EQ(split_gains(c.frames, c.pixels, c.runs, measured_least_split_work), c.splits)
+            << c.shows;
+    EXPECT_TRUE(split_gains(2, 1, 2, 0)) << "tests split whatever can be split";
+}
+
 } // namespace
 } // namespace calm

@@ -53,6 +53,24 @@ TEST(FrameTimes, ReadsTheListingInShowingOrder)
         EXPECT_FALSE(parse_frame_times(c.text)) << c.shows;
 }
 
+// A clip cut without re-encoding at 0.5 s: the packets before the cut are
+// flagged for discarding (F=0x4, with the key frame's F=0x1) and the
+// decoder never shows them.
+TEST(FrameTimes, CountsOnlyTheFramesTheDecoderShows)
+{
+    std::string text = "#tb 0: 1/12800\n"
+                       "0,      -7680,      -6656,      512,    14728, 0x30c52cc3, F=0x5\n"
+                       "0,      -7168,      -4608,      512,      273, 0x25b18029, F=0x4\n";
+    for (int i = 0; i < 4; ++i)
+        text += "0, " + std::to_string(i * 512 - 512) + ", " + std::to_string(i * 512) +
+                ", 512, 818, 0x71b88cde, F=0x" + (i == 2 ? "1" : "0") + "\n";
+    const auto read = parse_frame_times(text);
+    ASSERT_TRUE(read);
+    EXPECT_EQ(read->times, (std::vector<long long>{0, 512, 1024, 1536}));
+    EXPECT_FALSE(parse_frame_times(text + "0, 2048, 2048, 512, 818, 0x71b88cde, F=junk\n"))
+        << "flags that cannot be read";
+}
+
 TEST(FrameTimes, ConstantRateAllowsOnlyTheRoundingOfItsTimeBase)
 {
     struct Case
@@ -137,29 +155,65 @@ TEST(AnalysisStretches, EachStretchRunsTheWholePassFiltersOverItsFrames)
     media.width = "321";
     media.height = "240";
     const Parameters parameters;
-    const AnalysisStretch middle{117, 187, "4.660000"};
-    const auto line = stretch_command("/p/client.exe", media, parameters, middle, 2, false);
-    EXPECT_EQ(line.argv(),
-              (std::vector<std::string>{
-                  "/p/client.exe", "-ss", "4.660000", "-i", "/v/my clip -ss 1.mp4", "-an", "-sn",
-                  "-dn", "-y", "-vf",
-                  "trim=end_frame=70,crop=trunc(iw/2)*2:trunc(ih/2)*2,vidstabdetect=shakiness=5:"
-                  "accuracy=15:stepsize=6:mincontrast=0.3:result=calm-2.trf",
-                  "-f", "null", "-"}));
-    const auto first = stretch_command("/p/client.exe", media, parameters, {0, 125, ""}, 0, false);
+    const AnalysisStretch middle{117, 187, "4.660000", 4660000};
+    const std::string branch = "split[calm][first];[first]trim=end_frame=1,showinfo@0badf00d,"
+                               "nullsink;[calm]";
+    const auto line =
+        stretch_command("/p/client.exe", media, parameters, middle, 2, false, "0badf00d");
+    EXPECT_EQ(
+        line.argv(),
+        (std::vector<std::string>{
+            "/p/client.exe", "-ss", "4.660000", "-i", "/v/my clip -ss 1.mp4", "-an", "-sn", "-dn",
+            "-y", "-vf",
+            branch + "trim=end_frame=70,crop=trunc(iw/2)*2:trunc(ih/2)*2,vidstabdetect=shakiness="
+                     "5:accuracy=15:stepsize=6:mincontrast=0.3:result=calm-2.trf",
+            "-f", "null", "-"}));
+    const auto first =
+        stretch_command("/p/client.exe", media, parameters, {0, 125, "", 0}, 0, false, "0badf00d");
     EXPECT_EQ(first.argv()[1], "-i") << "the first stretch starts at the clip's start";
-    const auto last = stretch_command("/p/client.exe", media, parameters, middle, 2, true);
-    EXPECT_EQ(last.argv()[10].rfind("crop=", 0), 0u) << "the last stretch runs to the end";
+    const auto last =
+        stretch_command("/p/client.exe", media, parameters, middle, 2, true, "0badf00d");
+    EXPECT_EQ(last.argv()[10].rfind(branch + "crop=", 0), 0u) << "the last stretch runs to the end";
     media.streams =
         parse_media_streams("Input #0, mov, from 'a':\n"
                             "  Stream #0:0: Video: png, rgb24(pc), 600x600 (attached pic)\n"
                             "  Stream #0:1: Video: h264 (High), yuv420p, 321x240\n");
     const auto covered =
-        stretch_command("/p/client.exe", media, parameters, middle, 2, false).argv();
+        stretch_command("/p/client.exe", media, parameters, middle, 2, false, "0badf00d").argv();
     EXPECT_EQ(std::vector<std::string>(covered.begin() + 5, covered.begin() + 8),
               (std::vector<std::string>{"-map", "0:1", "-an"}))
         << "the stretches and the listing look at the video the job steadies, not the cover";
     EXPECT_EQ(frame_list_command("/p/client.exe", media.filename, " -map 0:1").argv()[3], "-map");
+}
+
+TEST(AnalysisStretches, TheFirstFrameTimeIsReadFromTheBranchNamedForThePass)
+{
+    const std::string ours = "[showinfo@0badf00d @ 0x55d6ca958140] ";
+    const std::string base = ours + "config in time_base: 1/12800, frame_rate: 25/1";
+    const std::string first =
+        ours + "n:   0 pts:    128 pts_time:0.01    pos:   117293 fmt:yuv420p";
+    const struct
+    {
+        const char* shows;
+        std::vector<std::string> lines;
+        std::optional<long double> seconds;
+    } cases[] = {
+        {"as printed", {base, ours + "config out time_base: 0/0", first}, 128.0L / 12800},
+        {"another branch's lines, as a tag could print them",
+         {"[showinfo@12345678 @ 0x1] config in time_base: 1/1",
+          "[showinfo@12345678 @ 0x1] n:   0 pts:  9999 pts_time:9999"},
+         std::nullopt},
+        {"no time base", {first}, std::nullopt},
+        {"two first frames", {base, first, first}, std::nullopt},
+        {"a later frame only", {base, ours + "n:   1 pts:    640 pts_time:0.05"}, std::nullopt},
+    };
+    for (const auto& c : cases) {
+        const auto got = first_frame_seconds(c.lines, "0badf00d");
+        EXPECT_EQ(got.has_value(), c.seconds.has_value()) << c.shows;
+        if (got && c.seconds) {
+            EXPECT_DOUBLE_EQ(static_cast<double>(*got), static_cast<double>(*c.seconds)) << c.shows;
+        }
+    }
 }
 
 } // namespace

@@ -219,6 +219,121 @@ TEST(Commands, OnlyTheTripodChangesTheAnalysisChain)
         << "the odd-size crop is part of the chain";
 }
 
+TEST(Commands, TheSteadyPathKeepsTheAnalysisAndReadsItsOwnTransforms)
+{
+    const auto f = info("/v/a b.mp4", "4500", "");
+    Parameters steady;
+    steady.camera_path = CameraPath::steady;
+    steady.smoothing = "30";
+    steady.zoom = "5";
+    steady.optzoom = AutoZoom::adaptive;
+    steady.tripod = true;
+    Parameters vidstab = steady;
+    vidstab.camera_path = CameraPath::vidstab;
+    EXPECT_EQ(analysis_command(prog, f, steady).argv(), analysis_command(prog, f, vidstab).argv())
+        << "changing the path alone keeps the analysis, and so the kept one";
+    // The smoothing, zoom and tripod are in the path's file; only the border fill is the pass's.
+    EXPECT_EQ(transform_command(prog, f, "/o/out.mp4", steady).argv()[11],
+              "vidstabtransform=input=calm-path.trf:relative=0:smoothing=0:optzoom=0:zoom=0,"
+              "unsharp=5:5:1.0:5:5:0.0");
+    steady.crop = Borders::black;
+    EXPECT_EQ(transform_command(prog, f, "/o/out.mp4", steady).argv()[11],
+              "vidstabtransform=input=calm-path.trf:relative=0:smoothing=0:optzoom=0:zoom=0:"
+              "crop=black,unsharp=5:5:1.0:5:5:0.0");
+}
+
+TEST(Commands, TheSteadyPathMayAnalyseLargeFramesAt1080p)
+{
+    MediaInfo four_k = info("/v/a.mp4", "", "", "3840", "2160");
+    Parameters reduced;
+    reduced.camera_path = CameraPath::steady;
+    reduced.analysis_at_1080p = true;
+    Parameters full = reduced;
+    full.analysis_at_1080p = false;
+    Parameters vidstab = reduced;
+    vidstab.camera_path = CameraPath::vidstab;
+    const std::string detect =
+        "vidstabdetect=shakiness=5:accuracy=15:stepsize=6:mincontrast=0.3:result=calm.trf";
+    EXPECT_EQ(analysis_filters(four_k, reduced), "scale=1920:1080," + detect);
+    EXPECT_EQ(analysis_filters(four_k, full), detect);
+    EXPECT_EQ(analysis_filters(four_k, vidstab), detect)
+        << "vid.stab's smoothing reads the analysis in its own pixels";
+    EXPECT_EQ(analysis_filters(info("/v/a.mp4", "", "", "1920", "1080"), reduced), detect)
+        << "1080p itself is analysed as it is";
+
+    struct Case
+    {
+        const char* shows;
+        std::string width, height, rotation;
+        FrameSize analysed;
+    };
+    const Case cases[] = {
+        {"4K", "3840", "2160", "", {1920, 1080}},
+        {"4K turned upright", "3840", "2160", "90", {1080, 1920}},
+        {"wider than 16:9", "4096", "1716", "", {1920, 804}},
+        {"a tall phone clip", "1440", "2560", "", {1080, 1920}},
+        {"odd sizes", "2561", "1441", "", {1920, 1080}},
+        {"small enough", "1280", "720", "", {1280, 720}},
+    };
+    for (const auto& c : cases) {
+        MediaInfo media = info("/v/a.mp4", "", "", c.width, c.height);
+        media.rotation = c.rotation;
+        const FrameSize size = analysed_frame_size(media, reduced);
+        EXPECT_EQ(size.width, c.analysed.width) << c.shows;
+        EXPECT_EQ(size.height, c.analysed.height) << c.shows;
+    }
+}
+
+TEST(Commands, ThePlannedFramesAreTheOnesVidStabSees)
+{
+    struct Case
+    {
+        const char* shows;
+        std::string description;
+        std::string width, height, rotation;
+        FrameSize size;
+    };
+    const Case cases[] = {
+        {"the video's own size",
+         "  Stream #0:0: Video: h264, yuv420p, 1920x1080 [SAR 1:1]\n",
+         "1920",
+         "1080",
+         "",
+         {1920, 1080}},
+        {"a larger cover first is not the video",
+         "  Stream #0:0: Video: png, rgb24(pc), 3000x3000 (attached pic)\n"
+         "  Stream #0:1: Video: h264, yuv420p, 640x360\n",
+         "3000",
+         "3000",
+         "",
+         {640, 360}},
+        {"stored turned, the converter turns it upright",
+         "  Stream #0:0: Video: h264, yuv420p, 1920x1080\n",
+         "1920",
+         "1080",
+         "-90.00",
+         {1080, 1920}},
+        {"odd sizes are cropped to even",
+         "  Stream #0:0: Video: mpeg4, yuv420p, 321x241\n",
+         "321",
+         "241",
+         "",
+         {320, 240}},
+        {"no stream size: the largest one printed", "", "720", "576", "", {720, 576}},
+        {"no size at all", "", "", "", "", {0, 0}},
+    };
+    for (const auto& c : cases) {
+        MediaInfo media;
+        media.streams = parse_media_streams("Input #0, mov, from 'a':\n" + c.description);
+        media.width = c.width;
+        media.height = c.height;
+        media.rotation = c.rotation;
+        const FrameSize size = filtered_frame_size(media);
+        EXPECT_EQ(size.width, c.size.width) << c.shows;
+        EXPECT_EQ(size.height, c.size.height) << c.shows;
+    }
+}
+
 TEST(Commands, OddFrameSizesAreCroppedToEvenInBothPasses)
 {
     struct Case
@@ -298,7 +413,8 @@ TEST(Commands, WhatTheTargetKeepsStandsBetweenTheSourceAndThePassOptions)
         std::string text;
     };
     const std::string phone_streams =
-        " -map 0:0 -map 0:1 -map 0:2 -map_metadata 0 -movflags use_metadata_tags -c:v libx265 "
+        " -map 0:0 -map 0:1 -map 0:2 -map_metadata 0 -disposition:0 -attached_pic -movflags "
+        "use_metadata_tags -c:v libx265 "
         "-tag:v hvc1 -pix_fmt yuv420p10le -color_primaries bt2020 -color_trc arib-std-b67 "
         "-colorspace bt2020nc -color_range tv";
     const Case cases[] = {
@@ -307,7 +423,8 @@ TEST(Commands, WhatTheTargetKeepsStandsBetweenTheSourceAndThePassOptions)
          prog + " -i \"/v/p.mov\"" + phone_streams + " -c:a copy  -b:v 4500k -q:v 0 -y -vf " +
              "format=yuv420p," + transform + " \"/o/p.mov\""},
         {"another type: the same places", "subtitled", "/v/s.mkv", "yuv420p", "/o/s.mp4",
-         prog + " -i \"/v/s.mkv\" -map 0:0 -map 0:1 -map 0:2 -map 0:3 -map_metadata 0 -c:1 copy " +
+         prog + " -i \"/v/s.mkv\" -map 0:0 -map 0:1 -map 0:2 -map 0:3 -map_metadata 0 " +
+             "-disposition:0 -attached_pic -c:1 copy " +
              "-c:2 copy -c:3 mov_text -c:v libx264 -q:a 0 -q:v 0 -y -vf " + transform +
              " \"/o/s.mp4\""},
     };
@@ -353,7 +470,8 @@ TEST(Commands, TheCoverStepCopiesTheTransformedFileAndTheSourcesCovers)
     const std::string font = "  Stream #0:3: Attachment: ttf\n";
     const std::string tmp = "/o/.calm-0badf00d";
     const std::string job = "/run/calmora-job-x/";
-    const std::string kept = " -map 0 -map -0:d -c copy -map_metadata 0 -map_chapters 0";
+    const std::string kept =
+        " -map 0 -map -0:d -c copy -map_metadata 0 -map_chapters 0 -disposition:0 -attached_pic";
     auto copied_out = [&](const std::string& stream, const std::string& picture) {
         return prog + " -i \"/v/c.mkv\" -map 0:" + stream + " -c copy -f image2 -update 1 -y \"" +
                job + picture + "\"";
@@ -363,14 +481,14 @@ TEST(Commands, TheCoverStepCopiesTheTransformedFileAndTheSourcesCovers)
          cover + video,
          "/o/.calm-5eed1e55.mp4",
          {prog + " -i \"" + tmp + ".mp4\" -i \"/v/c.mkv\" -map 0 -map -0:d -map 1:0 -c copy " +
-          "-map_metadata 0 -map_chapters 0 -disposition:v:1 attached_pic -y " +
-          "\"/o/.calm-5eed1e55.mp4\""}},
+          "-map_metadata 0 -map_chapters 0 -disposition:0 -attached_pic -disposition:v:1 " +
+          "attached_pic -y " + "\"/o/.calm-5eed1e55.mp4\""}},
         {"two covers, each marked as one",
          video + cover + jpeg,
          "/o/b.m4v",
          {prog + " -i \"" + tmp + ".m4v\" -i \"/v/c.mkv\" -map 0 -map -0:d -map 1:0 -map 1:2 " +
-          "-c copy -map_metadata 0 -map_chapters 0 -disposition:v:1 attached_pic " +
-          "-disposition:v:2 attached_pic -y \"/o/b.m4v\""}},
+          "-c copy -map_metadata 0 -map_chapters 0 -disposition:0 -attached_pic " +
+          "-disposition:v:1 attached_pic " + "-disposition:v:2 attached_pic -y \"/o/b.m4v\""}},
         {"MKV: each picture copied out, then attached with its type",
          video + cover + jpeg,
          "/o/b.mkv",

@@ -219,5 +219,41 @@ TEST(JobFolder, RecordsItsOwnerAndOutputAndGoesWhenDone)
     EXPECT_FALSE(fs::exists(path));
 }
 
+// The job notes its temporary output's name before the file is made: a
+// program killed the moment after (here the process ends at once, as on
+// SIGKILL) leaves a file the next start finds and removes.
+TEST(AbandonedFolders, ATemporaryOutputIsNamedBeforeItIsMade)
+{
+    test::FakeConverter fake(false);
+    const fs::path target = fake.root() / "steady.mp4";
+    const pid_t child = ::fork();
+    if (child == 0) {
+        JobFolder folder;
+        std::string reason;
+        TemporaryOutput output(target.string());
+        bool noted_first = false;
+        const bool made = folder.create(fake.env.runtime_folder, reason) &&
+                          output.create(reason, [&](const std::string& path, std::string& why) {
+                              noted_first = !fs::exists(path);
+                              return folder.record_output(path, why);
+                          });
+        ::_exit(made && noted_first && fs::exists(output.path()) ? 0 : 1);
+    }
+    int status = 0;
+    ::waitpid(child, &status, 0);
+    ASSERT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0);
+    auto temporaries = [&] {
+        std::vector<std::string> found;
+        for (const auto& name : test::file_names_in(fake.root()))
+            if (is_temporary_output_name(name))
+                found.push_back(name);
+        return found;
+    };
+    ASSERT_EQ(temporaries().size(), 1u) << "the dead program's temporary output";
+    remove_abandoned_folders(fake.env.runtime_folder);
+    EXPECT_TRUE(temporaries().empty());
+    EXPECT_TRUE(fake.runtime_entries().empty());
+}
+
 } // namespace
 } // namespace calm

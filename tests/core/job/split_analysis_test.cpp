@@ -2,10 +2,12 @@
 // and with the scripted converter where a converter must fail or hang.
 
 #include "core/converter/runner.h"
+#include "core/job/analysis_check.h"
 #include "core/job/commands.h"
 #include "core/job/pass_use.h"
 #include "core/job/split_analysis.h"
 #include "core/job/stabilization_job.h"
+#include "core/media/probe.h"
 #include "core/media/timecode.h"
 #include "fake_converter.h"
 #include "run_program.h"
@@ -130,6 +132,7 @@ TEST(SplitAnalysis, MergedFileEqualsOneRunsOverTheWholeClip)
         const auto result = rig.split(media, in, code);
         ASSERT_EQ(result.outcome, SplitOutcome::merged) << runs << " runs: " << code;
         EXPECT_TRUE(result.progressed);
+        EXPECT_EQ(result.frames, 150);
         EXPECT_EQ(test::read_file(in / "calm.trf"), single) << runs << " runs";
         EXPECT_EQ(test::file_names_in(in), std::vector<std::string>{"calm.trf"})
             << "the stretches' files and the listing are gone";
@@ -139,6 +142,79 @@ TEST(SplitAnalysis, MergedFileEqualsOneRunsOverTheWholeClip)
         EXPECT_GE(rig.steps.back().gauge, 45) << runs << " runs";
         for (const auto& step : rig.steps)
             EXPECT_LE(step.gauge, 50) << step.label;
+    }
+}
+
+// Clips cut without re-encoding start with frames the decoder never shows;
+// open groups of pictures and B-frames show frames in another order than
+// they are stored. Whether it splits or not, the analysis is the one run's.
+TEST(SplitAnalysis, CutAndReorderedClipsGetTheOneRunsAnalysis)
+{
+    Rig rig;
+    const auto shaky = rig.clip("shaky.mp4");
+    // Still and textured: every frame's motions are alike, so frames compared
+    // at a seam agree whichever frames they are.
+    const auto still = rig.clip("still.mp4", {320, 240, 25, 6, 0, 0});
+    auto made = [&](const fs::path& from, const std::string& name,
+                    const std::vector<std::string>& options) {
+        const fs::path file = rig.fake.root() / name;
+        std::vector<std::string> args{"-v", "error", "-i", from.string()};
+        args.insert(args.end(), options.begin(), options.end());
+        args.push_back(file.string());
+        const auto ran = test::run_program(test::ffmpeg_path(), args);
+        EXPECT_TRUE(ran.ok) << ran.err;
+        return file;
+    };
+    // A lossless cut: -ss before the input, the packets copied.
+    auto cut = [&](const fs::path& from, const std::string& name, const char* at) {
+        const fs::path file = rig.fake.root() / name;
+        const auto ran =
+            test::run_program(test::ffmpeg_path(), {"-v", "error", "-ss", at, "-i", from.string(),
+                                                    "-c", "copy", file.string()});
+        EXPECT_TRUE(ran.ok) << ran.err;
+        return file;
+    };
+    const fs::path open_gop = made(shaky, "open.mp4",
+                                   {"-c:v", "libx264", "-preset", "veryfast", "-x264-params",
+                                    "keyint=25:open_gop=1", "-c:a", "copy"});
+    const std::vector<std::string> open_mpeg2{"-c:v", "mpeg2video", "-g",   "12",
+                                              "-bf",  "2",          "-c:a", "mp2"};
+    const fs::path mpeg2 = made(shaky, "mpeg2.ts", open_mpeg2);
+    const fs::path still_mpeg2 = made(still, "still-mpeg2.ts", open_mpeg2);
+    struct Case
+    {
+        const char* shows;
+        fs::path clip;
+        bool splits; // a split that can be sure
+    };
+    const Case cases[] = {
+        {"B-frames", shaky, true},
+        {"cut off a key frame", cut(shaky, "cut.mp4", "1.3"), true},
+        {"still and textured, cut off a key frame", cut(still, "still-cut.mp4", "0.5"), true},
+        {"open groups of pictures, cut", cut(open_gop, "open-cut.mp4", "1.3"), true},
+        {"MPEG-2 in a transport stream, open groups, cut: the decoder drops two frames",
+         cut(mpeg2, "mpeg2-cut.ts", "1.3"), false},
+        {"the same, still and textured", cut(still_mpeg2, "still-mpeg2-cut.ts", "1.3"), false},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.shows);
+        MediaInfo media;
+        std::string code;
+        ASSERT_TRUE(probe_media(code, c.clip.string(), media, rig.fake.env)) << code;
+        media.filename = c.clip.string();
+        const std::string name = c.clip.stem().string();
+        const std::string single = rig.single_run(media, rig.folder(name + "-single"));
+        ASSERT_FALSE(single.empty());
+        const auto in = rig.folder(name + "-split");
+        const auto result = rig.split(media, in, code);
+        EXPECT_EQ(result.outcome, c.splits ? SplitOutcome::merged : SplitOutcome::single_run)
+            << code;
+        if (result.outcome == SplitOutcome::merged) {
+            EXPECT_EQ(test::read_file(in / "calm.trf"), single);
+            EXPECT_EQ(result.frames, whole_analysis_frames(single));
+        } else {
+            EXPECT_TRUE(test::file_names_in(in).empty()) << "nothing left behind";
+        }
     }
 }
 
@@ -155,38 +231,18 @@ TEST(SplitAnalysis, LeavesTheOneRunWhenItCannotBeSure)
                            "select='not(eq(mod(n\\,7)\\,3))'", "-fps_mode", "vfr", "-c:v",
                            "libx264", "-preset", "veryfast", "-c:a", "copy", uneven.string()})
             .ok);
-    // Cut without re-encoding, off a key frame: the file lists frames it
-    // never shows, so where a seek lands is not where the listing says.
-    const fs::path cut = rig.fake.root() / "cut.mp4";
-    ASSERT_TRUE(test::run_program(test::ffmpeg_path(), {"-v", "error", "-ss", "1.3", "-i",
-                                                        clip.string(), "-c", "copy", cut.string()})
-                    .ok);
-    struct Case
-    {
-        const char* shows;
-        fs::path clip;
-        std::string duration;
-    };
-    const Case cases[] = {
-        {"a variable frame rate", uneven, "00:00:06.00"},
-        {"a clip whose listing and seeking disagree", cut, "00:00:04.70"},
-    };
-    for (const auto& c : cases) {
-        const auto media = media_of(c.clip, c.duration);
-        const auto in = rig.folder(std::string("in-") + c.clip.stem().string());
-        std::string code;
-        EXPECT_EQ(rig.split(media, in, code).outcome, SplitOutcome::single_run) << c.shows << code;
-        EXPECT_TRUE(test::file_names_in(in).empty()) << c.shows << ": nothing left behind";
-        // The job runs the analysis once and writes what a job on one core writes.
-        const std::string name = c.clip.stem().string();
-        const fs::path target = rig.fake.root() / (name + "-steady.mp4");
-        EXPECT_TRUE(rig.job(media, target, &code)) << c.shows << ": " << code;
-        rig.fake.env.analysis_runs = 1;
-        const fs::path one_core = rig.fake.root() / (name + "-one-core.mp4");
-        EXPECT_TRUE(rig.job(media, one_core, &code)) << c.shows << ": " << code;
-        rig.fake.env.analysis_runs = 2;
-        EXPECT_EQ(frame_hashes(target), frame_hashes(one_core)) << c.shows;
-    }
+    const auto media = media_of(uneven, "00:00:06.00");
+    const auto in = rig.folder("in-uneven");
+    std::string code;
+    EXPECT_EQ(rig.split(media, in, code).outcome, SplitOutcome::single_run) << code;
+    EXPECT_TRUE(test::file_names_in(in).empty()) << "nothing left behind";
+    // The job runs the analysis once and writes what a job on one core writes.
+    const fs::path target = rig.fake.root() / "uneven-steady.mp4";
+    EXPECT_TRUE(rig.job(media, target, &code)) << code;
+    rig.fake.env.analysis_runs = 1;
+    const fs::path one_core = rig.fake.root() / "uneven-one-core.mp4";
+    EXPECT_TRUE(rig.job(media, one_core, &code)) << code;
+    EXPECT_EQ(frame_hashes(target), frame_hashes(one_core));
 }
 
 TEST(SplitAnalysis, OutputsOfSplitAndUnsplitJobsHaveEqualFrameHashes)

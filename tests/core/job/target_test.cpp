@@ -46,6 +46,30 @@ TEST(SaveTypes, OffersTheSourcesOwnTypeFirstAndNoTypeTwice)
     }
 }
 
+TEST(DefaultTarget, KeepsTheSourcesExtension)
+{
+    struct Case
+    {
+        const char* source;
+        const char* folder;
+        const char* where; // the target's folder, joined by the system's separator
+        const char* name;
+    } cases[] = {
+        {"/v/clip.mp4", "", "/v", "clip-steady.mp4"},
+        {"/v/clip.MOV", "/out", "/out", "clip-steady.MOV"},
+        {"clip.mkv", "", "", "clip-steady.mkv"},
+        {"/v/my trip.2024.mp4", "", "/v", "my trip.2024-steady.mp4"},
+        {"/v/noextension", "", "/v", "noextension-steady"},
+    };
+    const auto separator = static_cast<char>(fs::path::preferred_separator);
+    for (const auto& c : cases) {
+        const std::string where = c.where;
+        EXPECT_EQ(default_target(c.source, c.folder),
+                  where.empty() ? std::string(c.name) : where + separator + c.name)
+            << c.source;
+    }
+}
+
 TEST(SameFile, KnowsTheSourceByAnyOfItsNames)
 {
     test::FakeConverter folder(false);

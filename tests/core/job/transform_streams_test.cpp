@@ -34,33 +34,40 @@ TEST(TransformStreams, WhatTheTargetKeepsOfEachSource)
         {"phone clip, same type: the pass copies the audio; keys atom, HEVC tagged hvc1, ten "
          "bits, HLG; the timecode track left out",
          "phone", "/v/p.mov", "/o/p.MOV",
-         " -map 0:0 -map 0:1 -map 0:2 -map_metadata 0 -movflags use_metadata_tags -c:v libx265 "
+         " -map 0:0 -map 0:1 -map 0:2 -map_metadata 0 -disposition:0 -attached_pic -movflags "
+         "use_metadata_tags -c:v libx265 "
          "-tag:v hvc1 -pix_fmt yuv420p10le" +
              hlg},
         {"phone clip to MKV: audio copied by name, no hvc1 tag, no keys atom", "phone", "/v/p.mov",
          "/o/p.mkv",
-         " -map 0:0 -map 0:1 -map 0:2 -map_metadata 0 -c:1 copy -c:2 copy -c:v libx265 -pix_fmt "
+         " -map 0:0 -map 0:1 -map 0:2 -map_metadata 0 -disposition:0 -attached_pic -c:1 copy -c:2 "
+         "copy -c:v libx265 -pix_fmt "
          "yuv420p10le" +
              hlg},
         {"phone clip to WebM: AAC becomes Opus, HEVC gets WebM's own codec", "phone", "/v/p.mov",
          "/o/p.webm",
-         " -map 0:0 -map 0:1 -map 0:2 -map_metadata 0 -c:1 libopus -c:2 libopus" + hlg},
+         " -map 0:0 -map 0:1 -map 0:2 -map_metadata 0 -disposition:0 -attached_pic -c:1 libopus "
+         "-c:2 libopus" +
+             hlg},
         {"MKV with subtitles to MP4: audio copied, SubRip becomes mov_text", "subtitled",
          "/v/s.mkv", "/o/s.mp4",
-         " -map 0:0 -map 0:1 -map 0:2 -map 0:3 -map_metadata 0 -c:1 copy -c:2 copy -c:3 mov_text "
+         " -map 0:0 -map 0:1 -map 0:2 -map 0:3 -map_metadata 0 -disposition:0 -attached_pic -c:1 "
+         "copy -c:2 copy -c:3 mov_text "
          "-c:v libx264"},
         {"MKV to MKV: SubRip copied, never turned into ASS", "subtitled", "/v/s.mkv", "/o/s.mkv",
-         " -map 0:0 -map 0:1 -map 0:2 -map 0:3 -map_metadata 0 -c:3 copy -c:v libx264"},
+         " -map 0:0 -map 0:1 -map 0:2 -map 0:3 -map_metadata 0 -disposition:0 -attached_pic -c:3 "
+         "copy -c:v libx264"},
         {"MKV to AVI: no subtitles there, AAC to the container's own encoder", "subtitled",
-         "/v/s.mkv", "/o/s.avi", " -map 0:0 -map 0:1 -map 0:2 -map_metadata 0 -c:v libx264"},
+         "/v/s.mkv", "/o/s.avi",
+         " -map 0:0 -map 0:1 -map 0:2 -map_metadata 0 -disposition:0 -attached_pic -c:v libx264"},
         {"the cover is left out, the real video steadied", "cover", "/v/c.mp4", "/o/c.mp4",
-         " -map 0:0 -map_metadata 0 -c:v libx264"},
+         " -map 0:0 -map_metadata 0 -disposition:0 -attached_pic -c:v libx264"},
         {"MPEG-4 Visual with PCM to MP4: PCM becomes AAC", "tagged", "/v/t.avi", "/o/t.mp4",
-         " -map 0:0 -map 0:1 -map_metadata 0 -c:1 aac -c:v mpeg4"},
+         " -map 0:0 -map 0:1 -map_metadata 0 -disposition:0 -attached_pic -c:1 aac -c:v mpeg4"},
         {"transport stream to MTS: MP2 copied, H.264 kept", "transport", "/v/t.ts", "/o/t.mts",
-         " -map 0:0 -map 0:1 -map_metadata 0 -c:1 copy -c:v libx264"},
+         " -map 0:0 -map 0:1 -map_metadata 0 -disposition:0 -attached_pic -c:1 copy -c:v libx264"},
         {"H.264 to Windows Media: the container's own codec", "transport", "/v/t.ts", "/o/t.wmv",
-         " -map 0:0 -map 0:1 -map_metadata 0"},
+         " -map 0:0 -map 0:1 -map_metadata 0 -disposition:0 -attached_pic"},
         {"no streams described: nothing added", "not_media", "/v/n.mp4", "/o/n.mp4", ""},
         {"no video but a picture: nothing added", "song", "/v/s.mp3", "/o/s.mp4", ""},
     };

@@ -33,6 +33,12 @@ std::string run_over(const std::vector<std::string>& clip, int first, int end,
     return format_transforms(file);
 }
 
+// The stretch over frames [first, end) as planned, and as its run wrote it.
+StretchTransforms stretch(const std::vector<std::string>& clip, int first, int end)
+{
+    return {run_over(clip, first, end), first, end - first};
+}
+
 TEST(TransformsMerge, StretchesMergeIntoTheWholeRunsFile)
 {
     const auto clip = whole_clip(100);
@@ -43,13 +49,13 @@ TEST(TransformsMerge, StretchesMergeIntoTheWholeRunsFile)
         std::vector<StretchTransforms> stretches;
     };
     const Case cases[] = {
-        {"one stretch is the file itself", {{whole, 0}}},
+        {"one stretch is the file itself", {{whole, 0, 100}}},
         {"two stretches, the later from 8 frames before its seam",
-         {{run_over(clip, 0, 50), 0}, {run_over(clip, 42, 100), 42}}},
+         {stretch(clip, 0, 50), stretch(clip, 42, 100)}},
         {"three stretches of unequal length",
-         {{run_over(clip, 0, 30), 0}, {run_over(clip, 22, 71), 22}, {run_over(clip, 63, 100), 63}}},
+         {stretch(clip, 0, 30), stretch(clip, 22, 71), stretch(clip, 63, 100)}},
         {"the later run starts where the earlier is still only three frames from its end",
-         {{run_over(clip, 0, 50), 0}, {run_over(clip, 47, 100), 47}}},
+         {stretch(clip, 0, 50), stretch(clip, 47, 100)}},
     };
     for (const auto& c : cases) {
         const auto merged = merge_transforms(c.stretches, 100);
@@ -79,32 +85,27 @@ TEST(TransformsMerge, AnyDoubtGivesNothing)
     const Case cases[] = {
         {"nothing to merge", {}},
         {"the later run landed one frame late",
-         {{run_over(clip, 0, 50), 0}, {run_over(clip, 43, 100), 42}}},
+         {stretch(clip, 0, 50), {run_over(clip, 43, 100), 42, 58}}},
         {"the later run landed one frame early",
-         {{run_over(clip, 0, 50), 0}, {run_over(clip, 41, 100), 42}}},
-        {"the frames both analysed are still",
-         {{run_over(still, 0, 50), 0}, {run_over(still, 42, 100), 42}}},
+         {stretch(clip, 0, 50), {run_over(clip, 41, 100), 42, 58}}},
+        {"the frames both analysed are still", {stretch(still, 0, 50), stretch(still, 42, 100)}},
         {"only one of the frames both analysed has motions",
-         {{run_over(one_moving, 0, 50), 0}, {run_over(one_moving, 42, 100), 42}}},
-        {"only one frame both analysed",
-         {{run_over(clip, 0, 50), 0}, {run_over(clip, 48, 100), 48}}},
-        {"a gap between the stretches",
-         {{run_over(clip, 0, 50), 0}, {run_over(clip, 50, 100), 50}}},
-        {"the counts fall short of the clip",
-         {{run_over(clip, 0, 50), 0}, {run_over(clip, 42, 99), 42}}},
-        {"the counts go past the clip",
-         {{run_over(clip, 0, 50), 0}, {run_over(clip, 42, 100), 42}},
-         99},
-        {"the first stretch does not start the clip", {{run_over(clip, 0, 100), 1}}},
-        {"a run cut off in the middle of a line", {{run_over(clip, 0, 50), 0}, {cut_short, 42}}},
-        {"a run whose file is missing", {{run_over(clip, 0, 50), 0}, {"", 42}}},
+         {stretch(one_moving, 0, 50), stretch(one_moving, 42, 100)}},
+        {"only one frame both analysed", {stretch(clip, 0, 50), stretch(clip, 48, 100)}},
+        {"a gap between the stretches", {stretch(clip, 0, 50), stretch(clip, 50, 100)}},
+        {"the counts fall short of the clip", {stretch(clip, 0, 50), stretch(clip, 42, 99)}},
+        {"the counts go past the clip", {stretch(clip, 0, 50), stretch(clip, 42, 100)}, 99},
+        {"the first stretch does not start the clip", {{run_over(clip, 0, 100), 1, 99}}},
+        {"a run cut off in the middle of a line", {stretch(clip, 0, 50), {cut_short, 42, 58}}},
+        {"a run whose file is missing", {stretch(clip, 0, 50), {"", 42, 58}}},
         {"the later run's first frame has motions",
-         {{run_over(clip, 0, 50), 0}, {first_has_motions, 42}}},
+         {stretch(clip, 0, 50), {first_has_motions, 42, 58}}},
         {"the runs' headers differ",
-         {{run_over(clip, 0, 50), 0},
-          {run_over(clip, 42, 100, "VID.STAB 1\n#      accuracy = 9\n"), 42}}},
-        {"a later run that adds no frame",
-         {{run_over(clip, 0, 100), 0}, {run_over(clip, 90, 100), 90}}},
+         {stretch(clip, 0, 50),
+          {run_over(clip, 42, 100, "VID.STAB 1\n#      accuracy = 9\n"), 42, 58}}},
+        {"a stretch ends a frame early and the next one covers for it",
+         {stretch(clip, 0, 30), {run_over(clip, 22, 70), 22, 49}, stretch(clip, 63, 100)}},
+        {"a later run that adds no frame", {stretch(clip, 0, 100), stretch(clip, 90, 100)}},
     };
     for (const auto& c : cases)
         EXPECT_FALSE(merge_transforms(c.stretches, c.total)) << c.shows;

@@ -1,3 +1,4 @@
+#include "core/converter/runner.h"
 #include "core/media/media_streams.h"
 #include "core/preview/loop_commands.h"
 #include "core/preview/loop_plan.h"
@@ -58,19 +59,21 @@ TEST(SteadyLoopPlan, OnlyALoadedVideoOfHalfASecondOrMoreCanLoop)
     {
         const char* shows;
         MediaInfo media;
-        bool possible;
+        NoLoop why;
     } cases[] = {
-        {"a clip", clip("320", "240"), true},
-        {"half a second", clip("320", "240", "00:00:00.50"), true},
-        {"nothing loaded", none, false},
-        {"too short", clip("320", "240", "00:00:00.40"), false},
-        {"no frame size", clip("", "", "00:00:10.00"), false},
-        {"a zero frame size", clip("0", "240"), false},
-        {"only pictures", pictures, false},
-        {"a duration that is no time", clip("320", "240", "N/A"), false},
+        {"a clip", clip("320", "240"), NoLoop::none},
+        {"half a second", clip("320", "240", "00:00:00.50"), NoLoop::none},
+        {"nothing loaded", none, NoLoop::nothing_loaded},
+        {"too short", clip("320", "240", "00:00:00.40"), NoLoop::too_short},
+        {"no frame size", clip("", "", "00:00:10.00"), NoLoop::no_video},
+        {"a zero frame size", clip("0", "240"), NoLoop::no_video},
+        {"only pictures", pictures, NoLoop::no_video},
+        {"a duration that is no time", clip("320", "240", "N/A"), NoLoop::no_duration},
     };
-    for (const auto& c : cases)
-        EXPECT_EQ(loop_possible(c.media), c.possible) << c.shows;
+    for (const auto& c : cases) {
+        EXPECT_EQ(why_no_loop(c.media), c.why) << c.shows;
+        EXPECT_EQ(loop_possible(c.media), c.why == NoLoop::none) << c.shows;
+    }
 }
 
 TEST(SteadyLoopPlan, FramesFitTheirHalfInEvenSizesWithinTheBudget)
@@ -95,6 +98,12 @@ TEST(SteadyLoopPlan, FramesFitTheirHalfInEvenSizesWithinTheBudget)
         {"a small budget shrinks the frames", clip("1920", "1080"), 426, 286, 16u << 20, 202, 114},
         {"a very wide clip keeps vid.stab's smallest side", clip("4000", "100"), 213, 143,
          loop_memory_budget, 212, 32},
+        {"half a full-screen window, within the large budget", clip("1920", "1080"), 955, 1000,
+         large_loop_memory_budget, 954, 536},
+        {"a 4K clip in a large half, shrunk to the large budget", clip("3840", "2160"), 1900, 1000,
+         large_loop_memory_budget, 994, 558},
+        {"never larger than the clip's own frames", clip("320", "240"), 955, 1000,
+         large_loop_memory_budget, 320, 240},
     };
     for (const auto& c : cases) {
         const LoopSize s = loop_size(c.media, c.box_width, c.box_height, c.budget);
@@ -120,6 +129,10 @@ TEST(SteadyLoopCommands, BothRunsUseTheJobsFiltersOnFramesOfOneSize)
     tripod.crop = Borders::black;
     MediaInfo odd_packed = clip("321", "240");
     odd_packed.pixel_format = "rgb24";
+    Parameters steady;
+    steady.camera_path = CameraPath::steady;
+    steady.crop = Borders::black;
+    steady.zoom = "5";
     MediaInfo covered = clip("1920", "1080");
     covered.streams =
         parse_media_streams("Input #0, mov, from 'a':\n"
@@ -138,9 +151,26 @@ TEST(SteadyLoopCommands, BothRunsUseTheJobsFiltersOnFramesOfOneSize)
         {"the defaults",
          clip("1920", "1080"),
          Parameters{},
-         {prog, "-ss", "00:00:03.00", "-t", "00:00:04.00", "-i", "/v/my clip.mp4", "-an", "-sn",
-          "-dn", "-frames:v", "1000", "-y", "-vf", "scale=212:118,format=yuv420p," + detect, "-f",
-          "rawvideo", "/run/f/before.yuv"},
+         {prog,
+          "-ss",
+          "00:00:03.00",
+          "-t",
+          "00:00:04.00",
+          "-i",
+          "/v/my clip.mp4",
+          "-an",
+          "-sn",
+          "-dn",
+          "-map_metadata",
+          "-1",
+          "-frames:v",
+          "1000",
+          "-y",
+          "-vf",
+          "scale=212:118,format=yuv420p," + detect,
+          "-f",
+          "rawvideo",
+          "/run/f/before.yuv"},
          {prog, "-f", "rawvideo", "-pix_fmt", "yuv420p", "-video_size", "212x118", "-i",
           "/run/f/before.yuv", "-y", "-vf", transform, "-pix_fmt", "yuv420p", "-f", "rawvideo",
           "/run/f/after.yuv"}},
@@ -159,6 +189,8 @@ TEST(SteadyLoopCommands, BothRunsUseTheJobsFiltersOnFramesOfOneSize)
           "-an",
           "-sn",
           "-dn",
+          "-map_metadata",
+          "-1",
           "-frames:v",
           "1000",
           "-y",
@@ -173,16 +205,60 @@ TEST(SteadyLoopCommands, BothRunsUseTheJobsFiltersOnFramesOfOneSize)
         {"the even crop, planar frames, borders and tripod as the job's",
          odd_packed,
          tripod,
-         {prog, "-ss", "00:00:03.00", "-t", "00:00:04.00", "-i", "/v/my clip.mp4", "-an", "-sn",
-          "-dn", "-frames:v", "1000", "-y", "-vf",
+         {prog,
+          "-ss",
+          "00:00:03.00",
+          "-t",
+          "00:00:04.00",
+          "-i",
+          "/v/my clip.mp4",
+          "-an",
+          "-sn",
+          "-dn",
+          "-map_metadata",
+          "-1",
+          "-frames:v",
+          "1000",
+          "-y",
+          "-vf",
           "crop=trunc(iw/2)*2:trunc(ih/2)*2,format=yuv420p,scale=212:118,format=yuv420p,"
           "vidstabdetect=shakiness=5:accuracy=15:stepsize=6:mincontrast=0.3:tripod=1:"
           "result=calm.trf",
-          "-f", "rawvideo", "/run/f/before.yuv"},
+          "-f",
+          "rawvideo",
+          "/run/f/before.yuv"},
          {prog, "-f", "rawvideo", "-pix_fmt", "yuv420p", "-video_size", "212x118", "-i",
           "/run/f/before.yuv", "-y", "-vf",
           "vidstabtransform=input=calm.trf:smoothing=10:zoom=5:crop=black:tripod=1,"
           "unsharp=5:5:1.0:5:5:0.0",
+          "-pix_fmt", "yuv420p", "-f", "rawvideo", "/run/f/after.yuv"}},
+        {"the steady path: the same analysis, its own transforms applied as they stand",
+         clip("1920", "1080"),
+         steady,
+         {prog,
+          "-ss",
+          "00:00:03.00",
+          "-t",
+          "00:00:04.00",
+          "-i",
+          "/v/my clip.mp4",
+          "-an",
+          "-sn",
+          "-dn",
+          "-map_metadata",
+          "-1",
+          "-frames:v",
+          "1000",
+          "-y",
+          "-vf",
+          "scale=212:118,format=yuv420p," + detect,
+          "-f",
+          "rawvideo",
+          "/run/f/before.yuv"},
+         {prog, "-f", "rawvideo", "-pix_fmt", "yuv420p", "-video_size", "212x118", "-i",
+          "/run/f/before.yuv", "-y", "-vf",
+          "vidstabtransform=input=calm-path.trf:relative=0:smoothing=0:optzoom=0:zoom=0:"
+          "crop=black,unsharp=5:5:1.0:5:5:0.0",
           "-pix_fmt", "yuv420p", "-f", "rawvideo", "/run/f/after.yuv"}},
     };
     for (const auto& c : cases) {
@@ -213,6 +289,10 @@ TEST(SteadyLoopCommands, TheRateIsTheOutputStreamsNotTheInputs)
         "[SAR 1:1 DAR 106:59], q=2-31, 9246 kb/s, 29.97 fps, 29.97 tbn\n";
     EXPECT_DOUBLE_EQ(output_frame_rate(input + output), 29.97);
     EXPECT_DOUBLE_EQ(output_frame_rate(input), 0);
+    // A tag's key with line breaks prints an output of its own among the input's lines.
+    const std::string forged = "    Metadata:\n      note\nOutput #0, rawvideo, to 'x':\n"
+                               "  Stream #0:0: Video: rawvideo, yuv420p, 9x9, 1000 fps: 1\n";
+    EXPECT_DOUBLE_EQ(output_frame_rate(input + forged + output), 29.97);
     EXPECT_DOUBLE_EQ(output_frame_rate("Output #0, rawvideo, to 'x':\n  Stream #0:0: Video: "
                                        "rawvideo, yuv420p, 212x118, q=2-31\n"),
                      0);
@@ -305,6 +385,41 @@ TEST(SteadyLoopMaking, AFailedRunGivesTheConvertersReasonAndLeavesNoFiles)
         std::string code;
         EXPECT_FALSE(make_steady_loop(request, fake.env, cancel, loop, code)) << c.shows;
         EXPECT_NE(code.find(c.code), std::string::npos) << c.shows << ": " << code;
+        EXPECT_TRUE(test::file_names_in(folder).empty()) << c.shows;
+    }
+}
+
+// A slow decode (4K, a slow disk) takes longer than the answer limit but
+// writes its progress all along; a converter that stays silent is ended.
+TEST(SteadyLoopMaking, AConverterIsBoundedByItsSilenceNotByItsTime)
+{
+    test::FakeConverter fake;
+    fake.env.answer_limit_ms = 2000;
+    const fs::path folder = fake.root() / "view";
+    const LoopRequest request = small_request(folder);
+    std::string talking = "on vidstabdetect\n";
+    for (int i = 0; i < 50; ++i)
+        talking += "out frame=    0 fps=0.0 q=0.0 size=0kB time=00:00:00.00 bitrate=N/A\\r\n"
+                   "sleep 50\n";
+    const struct
+    {
+        const char* shows;
+        std::string script;
+        std::string code;
+    } cases[] = {
+        {"2.5 s of progress lines: it runs to its end",
+         talking + "touch before.yuv\nexit 0\non vidstabtransform\ntouch after.yuv\nexit 0\n",
+         "the converter made no frames of the loop"},
+        {"silent for longer than the limit", "on vidstabdetect\nhang\n", silence_reason(2000)},
+    };
+    for (const auto& c : cases) {
+        fake.script(c.script);
+        std::atomic<bool> cancel{false};
+        SteadyLoop loop;
+        std::string code;
+        EXPECT_FALSE(make_steady_loop(request, fake.env, cancel, loop, code)) << c.shows;
+        EXPECT_EQ(code, c.code) << c.shows;
+        EXPECT_TRUE(test::child_processes().empty()) << c.shows;
         EXPECT_TRUE(test::file_names_in(folder).empty()) << c.shows;
     }
 }

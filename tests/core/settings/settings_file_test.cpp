@@ -1,8 +1,10 @@
 #include "core/settings/settings_file.h"
 
 #include "fake_converter.h"
+#include "test_system.h"
 
 #include <gtest/gtest.h>
+#include <optional>
 
 namespace calm {
 namespace {
@@ -84,6 +86,42 @@ TEST_F(SettingsFile, BorderAndTripodValuesOutsideTheirSetsReadAsTheDefaults)
         if (c.lines == "shakiness=7\n") {
             EXPECT_EQ(p.shakiness, "7") << c.what << ": the five read as before";
         }
+    }
+}
+
+TEST_F(SettingsFile, TheCameraPathIsKeptAndAnUnknownOneIsToldApart)
+{
+    Parameters steady;
+    steady.camera_path = CameraPath::steady;
+    steady.analysis_at_1080p = true;
+    write_settings(steady, path);
+    // Windows' profile functions write UTF-16 with CRLF.
+    EXPECT_NE(
+        test::comparable_settings_text(test::read_file(path)).find("path=steady\nanalysis=1080p\n"),
+        std::string::npos);
+    EXPECT_EQ(read_settings(path).camera_path, CameraPath::steady);
+    EXPECT_TRUE(read_settings(path).analysis_at_1080p);
+    write_settings(Parameters{}, path);
+    EXPECT_EQ(read_settings(path).camera_path, CameraPath::vidstab);
+
+    struct Case
+    {
+        const char* line;
+        std::optional<CameraPath> named;
+    };
+    const Case cases[] = {
+        {"path=steady", CameraPath::steady},
+        {"path = Steady ", CameraPath::steady},
+        {"path=vidstab", CameraPath::vidstab},
+        {"", CameraPath::vidstab}, // an earlier version's file
+        {"path=sideways", std::nullopt},
+        {"path=", std::nullopt},
+    };
+    for (const auto& c : cases) {
+        test::write_file(path, std::string("[options]\n") + c.line + "\n");
+        EXPECT_EQ(camera_path_named(camera_path_text(path)), c.named) << c.line;
+        EXPECT_EQ(read_settings(path).camera_path, c.named.value_or(CameraPath::vidstab))
+            << c.line << ": the window reads an unknown path as the default";
     }
 }
 

@@ -28,6 +28,16 @@ void place_converter(const fs::path& converter, const fs::path& at)
     fs::create_symlink(converter, at);
 }
 
+std::string read_only_folder(const fs::path& root)
+{
+    const fs::path folder = root / "read-only";
+    fs::create_directories(folder);
+    fs::permissions(folder, fs::perms::owner_read | fs::perms::owner_exec);
+    if (::access(folder.c_str(), W_OK) != 0)
+        return folder.string() + "/";
+    return "/proc/self/";
+}
+
 std::string comparable_settings_text(const std::string& text)
 {
     return text;

@@ -56,6 +56,11 @@ std::string comparable_settings_text(const std::string& text)
     return out;
 }
 
+std::string read_only_folder(const fs::path& root)
+{
+    return (root / "not-there").string() + "\\";
+}
+
 std::string no_such_folder_words()
 {
     return error_text(ERROR_PATH_NOT_FOUND);

@@ -4,6 +4,7 @@
 #include "system/user_folders.h"
 
 #include "fake_converter.h"
+#include "test_system.h"
 
 #include <windows.h>
 
@@ -46,6 +47,17 @@ TEST(WindowsFolders, FolderOfTakesEitherSeparator)
     EXPECT_EQ(folder_of("c.mp4"), "");
 }
 
+TEST(WindowsFolders, NewFilesWhereAFolderStands)
+{
+    const fs::path root = test::make_test_root();
+    test::write_file(root / "file", "x");
+    EXPECT_TRUE(folder_takes_new_files(root.string() + "\\"));
+    EXPECT_FALSE(folder_takes_new_files((root / "gone").string() + "\\"));
+    EXPECT_FALSE(folder_takes_new_files((root / "file").string()));
+    EXPECT_FALSE(folder_takes_new_files(""));
+    fs::remove_all(root);
+}
+
 // "Open with Calmora" hands the program a name with its drive.
 TEST(WindowsFolders, NamesWithADriveOrAShareAreAbsolute)
 {
@@ -80,21 +92,21 @@ TEST(WindowsUserFolders, TheUsersOwnPlacesFromTheEnvironment)
           {"USERPROFILE", "C:\\Users\\ann"}},
          {"C:\\Users\\ann\\AppData\\Roaming\\Calmora\\",
           "C:\\Users\\ann\\AppData\\Local\\Calmora\\cache\\",
-          "C:\\Users\\ann\\AppData\\Local\\Temp\\"}},
+          "C:\\Users\\ann\\AppData\\Local\\Temp\\", "C:\\Users\\ann\\"}},
         {"TMP when TEMP is unset, a shared folder counts",
          {{"APPDATA", "\\\\server\\ann"}, {"LOCALAPPDATA", "D:\\local"}, {"TMP", "D:\\tmp\\"}},
-         {"\\\\server\\ann\\Calmora\\", "D:\\local\\Calmora\\cache\\", "D:\\tmp\\"}},
+         {"\\\\server\\ann\\Calmora\\", "D:\\local\\Calmora\\cache\\", "D:\\tmp\\", "F:\\"}},
         {"relative and empty values count as unset",
          {{"APPDATA", "roaming"},
           {"LOCALAPPDATA", ""},
           {"TEMP", "temp"},
           {"USERPROFILE", "E:\\ann"}},
          {"E:\\ann\\AppData\\Roaming\\Calmora\\", "E:\\ann\\AppData\\Local\\Calmora\\cache\\",
-          "E:\\ann\\AppData\\Local\\Temp\\"}},
+          "E:\\ann\\AppData\\Local\\Temp\\", "E:\\ann\\"}},
         {"nothing set",
          {},
          {"F:\\AppData\\Roaming\\Calmora\\", "F:\\AppData\\Local\\Calmora\\cache\\",
-          "F:\\AppData\\Local\\Temp\\"}},
+          "F:\\AppData\\Local\\Temp\\", "F:\\"}},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.what);
@@ -107,6 +119,7 @@ TEST(WindowsUserFolders, TheUsersOwnPlacesFromTheEnvironment)
         EXPECT_EQ(folders.config, c.expected.config);
         EXPECT_EQ(folders.cache, c.expected.cache);
         EXPECT_EQ(folders.runtime, c.expected.runtime);
+        EXPECT_EQ(folders.home, c.expected.home);
     }
     const UserFolders mine = user_folders();
     EXPECT_TRUE(fs::is_directory(mine.runtime)) << mine.runtime;

@@ -1,0 +1,87 @@
+#include "core/path/frame_motion.h"
+
+#include <cmath>
+#include <gtest/gtest.h>
+#include <random>
+
+namespace calm {
+namespace {
+
+constexpr FrameSize size{640, 360};
+
+// The fields vid.stab would report for a rigid motion of the picture: a
+// grid of fields, each moved by the motion at its centre, rounded to whole
+// pixels as vid.stab reports them.
+FrameMotions fields_moved_by(const FrameMotion& motion, int columns = 10, int rows = 6,
+                             double match = 1)
+{
+    FrameMotions fields;
+    const double c = std::cos(motion.angle), s = std::sin(motion.angle);
+    for (int i = 0; i < columns; ++i)
+        for (int j = 0; j < rows; ++j) {
+            const double fx = 40 + i * 60, fy = 30 + j * 60;
+            const double px = fx - size.width / 2, py = fy - size.height / 2;
+            const double qx = c * px - s * py + motion.x, qy = s * px + c * py + motion.y;
+            fields.push_back({std::round(qx - px), std::round(qy - py), fx, fy, 32, 0.5, match});
+        }
+    return fields;
+}
+
+TEST(FrameMotion, FindsTheTurnAndShiftOfThePicture)
+{
+    struct Case
+    {
+        const char* shows;
+        FrameMotion motion;
+    };
+    const Case cases[] = {
+        {"still", {0, 0, 0, true}},
+        {"a shift", {0, -7, 3, true}},
+        {"a turn", {0.02, 0, 0, true}},
+        {"a turn and a shift", {-0.015, 4, -9, true}},
+    };
+    for (const auto& c : cases) {
+        const FrameMotion found = estimate_frame_motion(fields_moved_by(c.motion), size);
+        ASSERT_TRUE(found.known) << c.shows;
+        // Whole-pixel fields, spread by the turn, still pin the motion down
+        // to well within a pixel.
+        EXPECT_NEAR(found.x, c.motion.x, 0.3) << c.shows;
+        EXPECT_NEAR(found.y, c.motion.y, 0.3) << c.shows;
+        EXPECT_NEAR(found.angle, c.motion.angle, 0.002) << c.shows;
+    }
+}
+
+TEST(FrameMotion, FieldsThatMoveOnTheirOwnDoNotMoveTheCamera)
+{
+    const FrameMotion camera{0.01, 3, -2, true};
+    FrameMotions fields = fields_moved_by(camera);
+    // A person walking through a third of the picture, poorly matched.
+    for (std::size_t i = 0; i < fields.size(); i += 3) {
+        fields[i].vx += 14;
+        fields[i].vy -= 5;
+        fields[i].match = 6;
+    }
+    const FrameMotion found = estimate_frame_motion(fields, size);
+    ASSERT_TRUE(found.known);
+    EXPECT_NEAR(found.x, camera.x, 0.3);
+    EXPECT_NEAR(found.y, camera.y, 0.3);
+    EXPECT_NEAR(found.angle, camera.angle, 0.002);
+}
+
+TEST(FrameMotion, NoAgreementOrTooFewFieldsIsNoMotion)
+{
+    std::mt19937 random(7);
+    std::uniform_int_distribution<int> anywhere(-30, 30);
+    FrameMotions scattered = fields_moved_by({0, 0, 0, true});
+    for (auto& f : scattered)
+        f.vx = anywhere(random), f.vy = anywhere(random);
+    FrameMotions three = fields_moved_by({0, 5, 5, true});
+    three.resize(3);
+    EXPECT_FALSE(estimate_frame_motion({}, size).known) << "no fields: the first frame";
+    EXPECT_FALSE(estimate_frame_motion(three, size).known) << "three fields";
+    EXPECT_FALSE(estimate_frame_motion(scattered, size).known)
+        << "every field elsewhere: a scene cut";
+}
+
+} // namespace
+} // namespace calm
