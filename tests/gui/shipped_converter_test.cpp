@@ -124,7 +124,7 @@ TEST(ShippedConverter, TheWindowsJobSteadiesARealClipAsLinuxDoes)
     // Two stretches at once, joined: no whole-clip analysis after them.
     const auto ran = rig.runs.take();
     EXPECT_EQ(count_with(ran, "vidstabdetect="), 2u) << ::testing::PrintToString(ran);
-    EXPECT_EQ(count_with(ran, "trim=end_frame="), 1u) << ::testing::PrintToString(ran);
+    EXPECT_EQ(count_with(ran, "[calm]trim=end_frame="), 1u) << ::testing::PrintToString(ran);
     EXPECT_EQ(count_with(ran, "vidstabtransform="), 1u) << ::testing::PrintToString(ran);
     std::vector<std::string> kept;
     for (const auto& name : test::file_names_in(rig.fake.env.cache_folder))

@@ -196,7 +196,7 @@ TEST(TransformStreams, AFamilyWhoseEncoderTheConverterLacksGoesToTheContainersDe
         const char* codec;
         const char* output;
         const char* encoder;
-        const char* options; // what follows the maps and the tags
+        const char* options; // what follows the maps, the tags and the dispositions
     } cases[] = {
         {"hevc", "/o/a.mov", "", ""},
         {"hevc", "/o/a.mkv", "", ""},
@@ -215,7 +215,8 @@ TEST(TransformStreams, AFamilyWhoseEncoderTheConverterLacksGoesToTheContainersDe
                                             c.codec + ", yuv420p10le, 64x64\n");
         EXPECT_EQ(video_encoder_for(media, c.output), c.encoder);
         EXPECT_EQ(transform_stream_options(media, c.output),
-                  std::string(" -map 0:0 -map_metadata 0") + c.options);
+                  std::string(" -map 0:0 -map_metadata 0 -disposition:0 -attached_pic") +
+                      c.options);
         EXPECT_EQ(depth_note(media, c.output),
                   std::string("vid.stab works on 8-bit frames: this 10-bit clip was steadied at 8 "
                               "bits a sample and stored at ") +
