@@ -24,10 +24,11 @@ patches=("$here/data/windows/ffmpeg-binary-transforms.patch")
 sources=(ffmpeg libvidstab x264 libvpx opus lame dav1d)
 
 # What the program asks of the converter, and what camera and phone clips hold.
-# Filters: the job's and the steady preview's, and what ffmpeg itself puts in a
-# graph (formats, trims for -ss and -t, turns for a rotated clip); the graph's
-# ends (buffer, buffersink) are always built.
-filters=(vidstabdetect vidstabtransform unsharp crop scale format trim
+# Filters: the job's and the steady preview's (split, showinfo and nullsink read
+# each analysis stretch's first frame), and what ffmpeg itself puts in a graph
+# (formats, trims for -ss and -t, turns for a rotated clip); the graph's ends
+# (buffer, buffersink) are always built.
+filters=(vidstabdetect vidstabtransform unsharp crop scale format trim split showinfo nullsink
          aformat aresample atrim null anull transpose hflip vflip rotate)
 # The encoders of the codec-family rule that have a source here (libx264,
 # libvpx-vp9, mpeg4, mpeg2video), each target type's own defaults, the audio and
