@@ -77,9 +77,11 @@ windows:
 	    >/dev/null
 	@cmake --build $(WINDOWS_BUILD)
 
-# The Windows tests under wine, headless; the wine server ends with them.
+# The Windows tests under wine, headless; the wine server ends with them. Now
+# and then wine fails to start a test program at all (no output, 0.02 s), so a
+# failed test runs once more; a test that fails twice fails the run.
 test-windows: windows
-	@bash scripts/test-windows.sh $(WINDOWS_BUILD) --output-on-failure -j2
+	@bash scripts/test-windows.sh $(WINDOWS_BUILD) --output-on-failure -j2 --repeat until-pass:2
 
 clean:
 	rm -rf $(BUILD)
