@@ -12,7 +12,13 @@ namespace {
 // vid.stab's motions are whole pixels, so a good field is off by up to half
 // a pixel in each direction.
 constexpr double reject_beyond = 2.5;
-constexpr int rounds = 10;
+// The first round takes in fields this many times the typical residual of the
+// starting shift, and each round halves that down to reject_beyond: a quick
+// turn moves a wide frame's edges many pixels against its middle (0.9 degrees:
+// 15 pixels at 1920x1080), which the starting shift, having no turn, cannot
+// explain, so a narrow start keeps too few fields to find the turn.
+constexpr double first_reach = 3;
+constexpr int rounds = 16;
 // Below these the frame's motion is unknown: too few fields, or too few that agree.
 constexpr int fewest_fields = 4;
 constexpr double least_agreeing_share = 0.25;
@@ -80,14 +86,19 @@ FrameMotion estimate_frame_motion(const FrameMotions& motions, FrameSize size)
     }
     // Start from the shift most fields agree on.
     FrameMotion motion{0, median(vx), median(vy), true};
+    std::vector<double> residual(n);
+    double reach = 0;
     std::size_t agreeing = 0;
     for (int round = 0; round < rounds; ++round) {
         const double c = std::cos(motion.angle), s = std::sin(motion.angle);
+        for (std::size_t i = 0; i < n; ++i)
+            residual[i] = std::hypot(q[i].x - (c * p[i].x - s * p[i].y + motion.x),
+                                     q[i].y - (s * p[i].x + c * p[i].y + motion.y));
+        reach = round == 0 ? std::max(reject_beyond, first_reach * median(residual))
+                           : std::max(reject_beyond, reach / 2);
         agreeing = 0;
         for (std::size_t i = 0; i < n; ++i) {
-            const double rx = q[i].x - (c * p[i].x - s * p[i].y + motion.x);
-            const double ry = q[i].y - (s * p[i].x + c * p[i].y + motion.y);
-            const double u = std::hypot(rx, ry) / reject_beyond;
+            const double u = residual[i] / reach;
             w[i] = u < 1 ? prior[i] * (1 - u * u) * (1 - u * u) : 0;
             agreeing += u < 1;
         }

@@ -1,6 +1,8 @@
 #include "core/path/frame_motion.h"
+#include "core/path/local_motions.h"
 
 #include <cmath>
+#include <fstream>
 #include <gtest/gtest.h>
 #include <random>
 
@@ -13,14 +15,15 @@ constexpr FrameSize size{640, 360};
 // grid of fields, each moved by the motion at its centre, rounded to whole
 // pixels as vid.stab reports them.
 FrameMotions fields_moved_by(const FrameMotion& motion, int columns = 10, int rows = 6,
-                             double match = 1)
+                             double match = 1, FrameSize frame = size)
 {
     FrameMotions fields;
     const double c = std::cos(motion.angle), s = std::sin(motion.angle);
+    const double step_x = frame.width / columns, step_y = frame.height / rows;
     for (int i = 0; i < columns; ++i)
         for (int j = 0; j < rows; ++j) {
-            const double fx = 40 + i * 60, fy = 30 + j * 60;
-            const double px = fx - size.width / 2, py = fy - size.height / 2;
+            const double fx = (i + 0.5) * step_x, fy = (j + 0.5) * step_y;
+            const double px = fx - frame.width / 2, py = fy - frame.height / 2;
             const double qx = c * px - s * py + motion.x, qy = s * px + c * py + motion.y;
             fields.push_back({std::round(qx - px), std::round(qy - py), fx, fy, 32, 0.5, match});
         }
@@ -49,6 +52,24 @@ TEST(FrameMotion, FindsTheTurnAndShiftOfThePicture)
         EXPECT_NEAR(found.y, c.motion.y, 0.3) << c.shows;
         EXPECT_NEAR(found.angle, c.motion.angle, 0.002) << c.shows;
     }
+}
+
+// A hand's quick turn at 1920x1080, as vid.stab measured it on a clip of
+// known shake (0.90 degrees and 16.5 pixels down): the turn moves the edges
+// 15 pixels against the middle, which a fit that starts from the shift alone
+// and keeps only fields within a few pixels of it never finds.
+TEST(FrameMotion, AQuickTurnOfAWideFrameIsFoundWhole)
+{
+    std::ifstream file(CALM_SOURCE_DIR "/tests/core/path/fixtures/quick_turn_1080p.trf");
+    std::string line;
+    ASSERT_TRUE(std::getline(file, line));
+    FrameMotions fields;
+    ASSERT_TRUE(read_frame_line(line, 1, fields));
+    const FrameMotion found = estimate_frame_motion(fields, {1920, 1080});
+    ASSERT_TRUE(found.known);
+    EXPECT_NEAR(found.x, 0.0, 0.5);
+    EXPECT_NEAR(found.y, 16.5, 0.5);
+    EXPECT_NEAR(found.angle * 180 / M_PI, 0.90, 0.05);
 }
 
 TEST(FrameMotion, FieldsThatMoveOnTheirOwnDoNotMoveTheCamera)

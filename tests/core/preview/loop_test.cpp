@@ -138,6 +138,23 @@ TEST(SteadyLoopCommands, BothRunsUseTheJobsFiltersOnFramesOfOneSize)
         parse_media_streams("Input #0, mov, from 'a':\n"
                             "  Stream #0:0: Video: png, rgb24(pc), 600x600 (attached pic)\n"
                             "  Stream #0:1: Video: h264 (High), yuv420p, 1920x1080\n");
+    // The two commands as every case has them, but for the filters (and the
+    // analysis' choice of video).
+    auto analysis = [&](const std::string& filters, const Args& maps = {}) {
+        Args args{prog, "-ss", "00:00:03.00", "-t", "00:00:04.00", "-i", "/v/my clip.mp4"};
+        args.insert(args.end(), maps.begin(), maps.end());
+        for (const char* word :
+             {"-an", "-sn", "-dn", "-map_metadata", "-1", "-frames:v", "1000", "-y", "-vf"})
+            args.push_back(word);
+        args.insert(args.end(), {filters, "-f", "rawvideo", "/run/f/before.yuv"});
+        return args;
+    };
+    auto steadied = [&](const std::string& filters) {
+        Args args{prog, "-f", "rawvideo", "-pix_fmt", "yuv420p", "-video_size", "212x118"};
+        args.insert(args.end(), {"-i", "/run/f/before.yuv", "-y", "-vf", filters});
+        args.insert(args.end(), {"-pix_fmt", "yuv420p", "-f", "rawvideo", "/run/f/after.yuv"});
+        return args;
+    };
     const LoopSize size{212, 118, 1000};
     const LoopWindow window{3, 4};
     const struct
@@ -148,118 +165,20 @@ TEST(SteadyLoopCommands, BothRunsUseTheJobsFiltersOnFramesOfOneSize)
         Args analysis;
         Args transform;
     } cases[] = {
-        {"the defaults",
-         clip("1920", "1080"),
-         Parameters{},
-         {prog,
-          "-ss",
-          "00:00:03.00",
-          "-t",
-          "00:00:04.00",
-          "-i",
-          "/v/my clip.mp4",
-          "-an",
-          "-sn",
-          "-dn",
-          "-map_metadata",
-          "-1",
-          "-frames:v",
-          "1000",
-          "-y",
-          "-vf",
-          "scale=212:118,format=yuv420p," + detect,
-          "-f",
-          "rawvideo",
-          "/run/f/before.yuv"},
-         {prog, "-f", "rawvideo", "-pix_fmt", "yuv420p", "-video_size", "212x118", "-i",
-          "/run/f/before.yuv", "-y", "-vf", transform, "-pix_fmt", "yuv420p", "-f", "rawvideo",
-          "/run/f/after.yuv"}},
-        {"a cover picture first: the loop takes the video the job steadies",
-         covered,
-         Parameters{},
-         {prog,
-          "-ss",
-          "00:00:03.00",
-          "-t",
-          "00:00:04.00",
-          "-i",
-          "/v/my clip.mp4",
-          "-map",
-          "0:1",
-          "-an",
-          "-sn",
-          "-dn",
-          "-map_metadata",
-          "-1",
-          "-frames:v",
-          "1000",
-          "-y",
-          "-vf",
-          "scale=212:118,format=yuv420p," + detect,
-          "-f",
-          "rawvideo",
-          "/run/f/before.yuv"},
-         {prog, "-f", "rawvideo", "-pix_fmt", "yuv420p", "-video_size", "212x118", "-i",
-          "/run/f/before.yuv", "-y", "-vf", transform, "-pix_fmt", "yuv420p", "-f", "rawvideo",
-          "/run/f/after.yuv"}},
-        {"the even crop, planar frames, borders and tripod as the job's",
-         odd_packed,
-         tripod,
-         {prog,
-          "-ss",
-          "00:00:03.00",
-          "-t",
-          "00:00:04.00",
-          "-i",
-          "/v/my clip.mp4",
-          "-an",
-          "-sn",
-          "-dn",
-          "-map_metadata",
-          "-1",
-          "-frames:v",
-          "1000",
-          "-y",
-          "-vf",
-          "crop=trunc(iw/2)*2:trunc(ih/2)*2,format=yuv420p,scale=212:118,format=yuv420p,"
-          "vidstabdetect=shakiness=5:accuracy=15:stepsize=6:mincontrast=0.3:tripod=1:"
-          "result=calm.trf",
-          "-f",
-          "rawvideo",
-          "/run/f/before.yuv"},
-         {prog, "-f", "rawvideo", "-pix_fmt", "yuv420p", "-video_size", "212x118", "-i",
-          "/run/f/before.yuv", "-y", "-vf",
-          "vidstabtransform=input=calm.trf:smoothing=10:zoom=5:crop=black:tripod=1,"
-          "unsharp=5:5:1.0:5:5:0.0",
-          "-pix_fmt", "yuv420p", "-f", "rawvideo", "/run/f/after.yuv"}},
+        {"the defaults", clip("1920", "1080"), Parameters{},
+         analysis("scale=212:118,format=yuv420p," + detect), steadied(transform)},
+        {"a cover picture first: the loop takes the video the job steadies", covered, Parameters{},
+         analysis("scale=212:118,format=yuv420p," + detect, {"-map", "0:1"}), steadied(transform)},
+        {"the even crop, planar frames, borders and tripod as the job's", odd_packed, tripod,
+         analysis("crop=trunc(iw/2)*2:trunc(ih/2)*2,format=yuv420p,scale=212:118,format=yuv420p,"
+                  "vidstabdetect=shakiness=5:accuracy=15:stepsize=6:mincontrast=0.3:tripod=1:"
+                  "result=calm.trf"),
+         steadied("vidstabtransform=input=calm.trf:smoothing=10:zoom=5:crop=black:tripod=1,"
+                  "unsharp=5:5:1.0:5:5:0.0")},
         {"the steady path: the same analysis, its own transforms applied as they stand",
-         clip("1920", "1080"),
-         steady,
-         {prog,
-          "-ss",
-          "00:00:03.00",
-          "-t",
-          "00:00:04.00",
-          "-i",
-          "/v/my clip.mp4",
-          "-an",
-          "-sn",
-          "-dn",
-          "-map_metadata",
-          "-1",
-          "-frames:v",
-          "1000",
-          "-y",
-          "-vf",
-          "scale=212:118,format=yuv420p," + detect,
-          "-f",
-          "rawvideo",
-          "/run/f/before.yuv"},
-         {prog, "-f", "rawvideo", "-pix_fmt", "yuv420p", "-video_size", "212x118", "-i",
-          "/run/f/before.yuv", "-y", "-vf",
-          "vidstabtransform=input=calm-path.trf:relative=0:smoothing=0:optzoom=0:zoom=0:"
-          "crop=black,unsharp=5:5:1.0:5:5:0.0",
-          "-pix_fmt", "yuv420p", "-f", "rawvideo", "/run/f/after.yuv"}},
+         clip("1920", "1080"), steady, analysis("scale=212:118,format=yuv420p," + detect),
+         steadied("vidstabtransform=input=calm-path.trf:relative=0:smoothing=0:optzoom=0:zoom=0:"
+                  "crop=black,unsharp=5:5:1.0:5:5:0.0")},
     };
     for (const auto& c : cases) {
         EXPECT_EQ(
