@@ -3,6 +3,7 @@
 
 #include <cmath>
 #include <fstream>
+#include <numbers>
 #include <gtest/gtest.h>
 #include <random>
 
@@ -69,7 +70,7 @@ TEST(FrameMotion, AQuickTurnOfAWideFrameIsFoundWhole)
     ASSERT_TRUE(found.known);
     EXPECT_NEAR(found.x, 0.0, 0.5);
     EXPECT_NEAR(found.y, 16.5, 0.5);
-    EXPECT_NEAR(found.angle * 180 / M_PI, 0.90, 0.05);
+    EXPECT_NEAR(found.angle * 180 / std::numbers::pi, 0.90, 0.05);
 }
 
 TEST(FrameMotion, FieldsThatMoveOnTheirOwnDoNotMoveTheCamera)
