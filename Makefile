@@ -61,22 +61,27 @@ install: build
 package: build
 	cmake --build $(BUILD) --target package
 
-# Windows: calmora.exe (one static file), the installer calmora-<version>-setup.exe,
-# the fake converter and the tests, cross-built into $(WINDOWS_BUILD) against a
-# static Qt built once into ~/.cache/calmora (scripts/build-windows-qt.sh).
+# Windows: calmora.exe (one static file), the installer calmora-<version>-setup.exe
+# with the converter, the fake converter and the tests, cross-built into
+# $(WINDOWS_BUILD) against a static Qt and a static ffmpeg.exe, each built once into
+# ~/.cache/calmora (scripts/build-windows-qt.sh, scripts/build-windows-ffmpeg.sh).
 WINDOWS_BUILD ?= build-windows
 windows:
 	@qt="$$(bash scripts/build-windows-qt.sh)" && \
+	converter="$$(bash scripts/build-windows-ffmpeg.sh)" && \
 	cmake -S . -B $(WINDOWS_BUILD) -G Ninja -DCMAKE_BUILD_TYPE=Release \
 	    -DCMAKE_TOOLCHAIN_FILE="$$qt/lib/cmake/Qt6/qt.toolchain.cmake" \
 	    -DQT_CHAINLOAD_TOOLCHAIN_FILE=$(CURDIR)/cmake/mingw-w64-x86_64.cmake \
+	    -DCALM_WINDOWS_CONVERTER="$$converter" \
 	    "-DCMAKE_CROSSCOMPILING_EMULATOR=$(CURDIR)/scripts/wine-run.sh;$(CURDIR)/$(WINDOWS_BUILD)/wine" \
 	    >/dev/null
 	@cmake --build $(WINDOWS_BUILD)
 
-# The Windows tests under wine, headless; the wine server ends with them.
+# The Windows tests under wine, headless; the wine server ends with them. Now
+# and then wine fails to start a test program at all (no output, 0.02 s), so a
+# failed test runs once more; a test that fails twice fails the run.
 test-windows: windows
-	@bash scripts/test-windows.sh $(WINDOWS_BUILD) --output-on-failure -j2
+	@bash scripts/test-windows.sh $(WINDOWS_BUILD) --output-on-failure -j2 --repeat until-pass:2
 
 clean:
 	rm -rf $(BUILD)

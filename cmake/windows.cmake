@@ -2,9 +2,17 @@
 # static Qt of scripts/build-windows-qt.sh, so calmora.exe is one file that
 # needs only the system's own DLLs. Tests run under wine (`make test-windows`).
 
-# No converter on the build machine: the tests use the fake one, built as a
-# Windows program; Debian's ffmpeg cannot serve a Windows program.
-set(CALM_FFMPEG "")
+# The converter the installer brings along and the tests with real clips run:
+# the static ffmpeg.exe that scripts/build-windows-ffmpeg.sh installs under the
+# prefix `make windows` hands in, its licences under share/.
+set(CALM_WINDOWS_CONVERTER "" CACHE PATH "Prefix of scripts/build-windows-ffmpeg.sh")
+set(CALM_FFMPEG ${CALM_WINDOWS_CONVERTER}/bin/ffmpeg.exe)
+set(CALM_CONVERTER_TEXTS ${CALM_WINDOWS_CONVERTER}/share)
+if(NOT EXISTS ${CALM_FFMPEG} OR NOT EXISTS ${CALM_CONVERTER_TEXTS}/SOURCES.txt)
+  message(FATAL_ERROR "No Windows converter under '${CALM_WINDOWS_CONVERTER}': give "
+                      "-DCALM_WINDOWS_CONVERTER=<prefix of scripts/build-windows-ffmpeg.sh> "
+                      "or run 'make windows'.")
+endif()
 set(CALM_SAMPLE "")
 
 # The C and C++ runtimes and winpthreads inside every program, so none needs a

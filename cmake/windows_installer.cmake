@@ -1,6 +1,7 @@
 # The Windows installer, calmora-<version>-setup.exe, made by NSIS from
 # data/windows/calmora.nsi: the program in Program Files, a Start-menu entry,
-# an uninstaller and "Open with Calmora" for the video types the program takes.
+# an uninstaller, "Open with Calmora" for the video types the program takes,
+# and the converter with its licences.
 find_program(CALM_MAKENSIS makensis REQUIRED)
 
 set(calm_installer_dir ${CMAKE_BINARY_DIR}/installer)
@@ -28,10 +29,13 @@ add_custom_command(
           -DPROGRAM=${calm_installer_dir}/calmora.exe
           -DLICENSE=${PROJECT_SOURCE_DIR}/data/copyright
           -DTYPES=${calm_installer_dir}/video_types.nsh
+          -DCONVERTER=${CALM_FFMPEG}
+          -DCONVERTER_TEXTS=${CALM_CONVERTER_TEXTS}
           -DOUTFILE=${CALM_INSTALLER}
           ${PROJECT_SOURCE_DIR}/data/windows/calmora.nsi
   DEPENDS calmora ${PROJECT_SOURCE_DIR}/data/windows/calmora.nsi
           ${calm_installer_dir}/video_types.nsh ${PROJECT_SOURCE_DIR}/data/copyright
+          ${CALM_FFMPEG} ${CALM_CONVERTER_TEXTS}/SOURCES.txt
   COMMENT "Making ${CALM_INSTALLER}"
   VERBATIM)
 add_custom_target(installer ALL DEPENDS ${CALM_INSTALLER})

@@ -4,17 +4,17 @@
 # already holds this version built with these options. Prints the prefix on its last line.
 #
 # The source comes through a private apt configuration with a deb-src line, so the
-# machine's sources stay as they are. The build runs at the lowest priority; a lock keeps
-# two builds from racing over the same prefix.
+# machine's sources stay as they are (scripts/windows-sources.sh). The build runs at the
+# lowest priority; a lock keeps two builds from racing over the same prefix.
 set -euo pipefail
 
 qt_version=6.4.2
 here="$(cd "$(dirname "${BASH_SOURCE[0]}")/.." && pwd)"
-cache="${CALM_CACHE:-${XDG_CACHE_HOME:-$HOME/.cache}/calmora}"
-prefix="$cache/qt-$qt_version-mingw-static"
-work="$cache/qt-$qt_version-build"
+source "$here/scripts/windows-sources.sh"
+prefix="$calm_cache/qt-$qt_version-mingw-static"
+work="$calm_cache/qt-$qt_version-build"
 toolchain="$here/cmake/mingw-w64-x86_64.cmake"
-jobs="${CALM_QT_JOBS:-2}"
+jobs="${CALM_QT_JOBS:-$(nproc)}"
 
 configure_options=(
     -release -static -static-runtime -xplatform win32-g++
@@ -32,57 +32,21 @@ stamp="$prefix/calmora-qt.stamp"
 
 is_current() { [ -f "$stamp" ] && [ "$(cat "$stamp")" = "$stamp_text" ]; }
 
-mkdir -p "$cache"
-exec 9>"$cache/qt-$qt_version.lock"
-if ! flock -n 9; then
-    echo "Another Qt build holds $cache/qt-$qt_version.lock; waiting for it." >&2
-    flock 9
-fi
+take_lock "qt-$qt_version"
 
 if is_current; then
     echo "$prefix"
     exit 0
 fi
 
-sudo=""
-[ "$(id -u)" -ne 0 ] && sudo="sudo"
 # The cross compilers, wine and NSIS for the program, its tests and its installer;
 # GoogleTest's source to build the tests for Windows; the rest for Qt's own build.
 packages=(g++-mingw-w64-x86-64-posix mingw-w64-tools wine nsis googletest fonts-dejavu-core
           cmake ninja-build perl python3 dpkg-dev xz-utils qt6-base-dev qt6-base-dev-tools)
-missing=()
-for p in "${packages[@]}"; do
-    dpkg-query -W -f='${Status}' "$p" 2>/dev/null | grep 'install ok installed' >/dev/null || missing+=("$p")
-done
-if [ ${#missing[@]} -gt 0 ]; then
-    echo "Installing: ${missing[*]}" >&2
-    $sudo apt-get -o DPkg::Lock::Timeout=900 update >&2
-    DEBIAN_FRONTEND=noninteractive $sudo apt-get -o DPkg::Lock::Timeout=900 install -y \
-        "${missing[@]}" >&2
-fi
+install_packages "${packages[@]}"
 
-# The source package, through apt's own state kept under the cache.
-apt_dir="$cache/apt"
-mkdir -p "$apt_dir/lists/partial" "$apt_dir/archives/partial" "$apt_dir/etc/sources.list.d"
-cat >"$apt_dir/etc/sources.list" <<SOURCES
-deb-src [signed-by=/usr/share/keyrings/debian-archive-keyring.gpg] http://deb.debian.org/debian bookworm main
-SOURCES
-apt_options=(
-    -o "Dir::Etc::SourceList=$apt_dir/etc/sources.list"
-    -o "Dir::Etc::SourceParts=$apt_dir/etc/sources.list.d"
-    -o "Dir::State::Lists=$apt_dir/lists"
-    -o "Dir::Cache=$apt_dir"
-    -o "Dir::Cache::archives=$apt_dir/archives"
-    -o "APT::Sandbox::User=root"
-)
 src_dir="$work/src"
-if [ ! -f "$src_dir/.unpacked" ]; then
-    rm -rf "$src_dir"
-    mkdir -p "$src_dir"
-    apt-get "${apt_options[@]}" update >&2
-    (cd "$src_dir" && apt-get "${apt_options[@]}" source qt6-base >&2)
-    touch "$src_dir/.unpacked"
-fi
+fetch_sources "$src_dir" qt6-base
 source_tree="$(find "$src_dir" -mindepth 1 -maxdepth 1 -type d -name "*-$qt_version*" | head -n 1)"
 [ -n "$source_tree" ] || { echo "No qtbase $qt_version source under $src_dir" >&2; exit 1; }
 

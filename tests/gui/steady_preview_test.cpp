@@ -11,6 +11,7 @@
 #include "gui/program.h"
 #include "gui/widgets/image_view.h"
 #include "gui/widgets/slider.h"
+#include "loop_frames.h"
 #include "shaky_clip.h"
 #include "steady_rig.h"
 
@@ -34,20 +35,6 @@ namespace fs = std::filesystem;
 using test::grab;
 using test::probe;
 using test::SteadyRig;
-
-// The luma planes of one half of the loop, for the clip measures.
-test::Frames half(const SteadyLoop& loop, bool after)
-{
-    test::Frames frames;
-    frames.width = loop.width;
-    frames.height = loop.height;
-    const std::size_t plane = static_cast<std::size_t>(loop.width) * loop.height;
-    for (int i = 0; i < loop.frames; ++i) {
-        const unsigned char* f = after ? loop.after_frame(i) : loop.before_frame(i);
-        frames.luma.emplace_back(f, f + plane);
-    }
-    return frames;
-}
 
 TEST(SteadyPreview, PlaysBeforeAndAfterSideBySideAndTheAfterHalfIsSteadier)
 {
@@ -88,8 +75,8 @@ TEST(SteadyPreview, PlaysBeforeAndAfterSideBySideAndTheAfterHalfIsSteadier)
     QTest::qWait(300);
     EXPECT_GE(rig.view()->frames_painted(), 5);
 
-    const double before = test::mean_global_motion(half(loop, false));
-    const double after = test::mean_global_motion(half(loop, true));
+    const double before = test::mean_global_motion(test::loop_half(loop, false));
+    const double after = test::mean_global_motion(test::loop_half(loop, true));
     EXPECT_GT(before, 1.0) << "the clip is shaky at this size";
     EXPECT_LE(after, before / 2) << "before " << before << ", after " << after;
 
@@ -110,11 +97,11 @@ TEST(SteadyPreview, TripodGivesAnAfterHalfThatBarelyMoves)
     rig.button()->click();
     ASSERT_TRUE(rig.play());
     const SteadyLoop& loop = *rig.view()->loop();
-    const double before = test::mean_offset_from_first(half(loop, false));
-    const double after = test::mean_offset_from_first(half(loop, true));
+    const double before = test::mean_offset_from_first(test::loop_half(loop, false));
+    const double after = test::mean_offset_from_first(test::loop_half(loop, true));
     EXPECT_GT(before, 2.0);
     EXPECT_LE(after, before / 5) << "before " << before << ", after " << after;
-    EXPECT_LE(test::mean_global_motion(half(loop, true)), 0.5);
+    EXPECT_LE(test::mean_global_motion(test::loop_half(loop, true)), 0.5);
 }
 
 TEST(SteadyPreview, TheAfterHalfFollowsTheOptionsCameraPath)
@@ -126,7 +113,7 @@ TEST(SteadyPreview, TheAfterHalfFollowsTheOptionsCameraPath)
     rig.load(rig.clip);
     rig.button()->click();
     ASSERT_TRUE(rig.play());
-    const double vidstab = test::mean_global_motion(half(*rig.view()->loop(), true));
+    const double vidstab = test::mean_global_motion(test::loop_half(*rig.view()->loop(), true));
 
     Parameters steady;
     steady.camera_path = CameraPath::steady;
@@ -137,7 +124,7 @@ TEST(SteadyPreview, TheAfterHalfFollowsTheOptionsCameraPath)
     const auto runs = rig.loop_runs();
     ASSERT_GE(runs.size(), 2u);
     EXPECT_NE(runs.back().find("input=calm-path.trf"), std::string::npos) << runs.back();
-    const double steady_motion = test::mean_global_motion(half(*rig.view()->loop(), true));
+    const double steady_motion = test::mean_global_motion(test::loop_half(*rig.view()->loop(), true));
     EXPECT_GT(vidstab, 0.5) << "the clip leaves vid.stab's smoothing something to show";
     EXPECT_LE(steady_motion, vidstab / 2) << "vid.stab " << vidstab << ", steady " << steady_motion;
     for (const auto& entry : rig.fake.runtime_entries())

@@ -10,6 +10,7 @@
 #include "gui/options_dialog.h"
 #include "gui/program.h"
 #include "shaky_clip.h"
+#include "shown_program.h"
 
 #include <QCheckBox>
 #include <QPushButton>
@@ -47,21 +48,10 @@ struct SteadyRig
                                              "' \"$@\"\n");
             fs::permissions(fake.converter(), fs::perms::owner_all);
         }
-        program = start(fake.env);
+        program = start_shown(fake.env);
         w = program ? program->main.get() : nullptr;
-        if (w) {
-            w->show();
-            w->activateWindow();
-            EXPECT_TRUE(QTest::qWaitForWindowActive(w));
-        }
     }
-    ~SteadyRig()
-    {
-        if (w)
-            w->close();
-        program.reset();
-        EXPECT_TRUE(child_processes().empty());
-    }
+    ~SteadyRig() { end_shown(program); }
 
     void load(const fs::path& file)
     {

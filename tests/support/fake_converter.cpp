@@ -94,7 +94,7 @@ FakeConverter::~FakeConverter()
 void FakeConverter::use_real_converter() const
 {
     fs::remove(converter());
-    fs::create_symlink(CALM_FFMPEG, converter());
+    place_converter(CALM_FFMPEG, converter());
 }
 
 std::string FakeConverter::program_folder() const

@@ -29,8 +29,9 @@ class FakeConverter
     FakeConverter& operator=(const FakeConverter&) = delete;
 
     void script(const std::string& text) const;
-    // Puts Debian's real converter where the fake one would be, for the
-    // rigs that run whole jobs and real footage.
+    // Puts the real converter (Debian's; on Windows the one the installer
+    // brings) where the fake one would be, for the rigs that run whole jobs
+    // and real footage.
     void use_real_converter() const;
     std::vector<LoggedRun> runs() const;
     void clear_log() const;

@@ -1,9 +1,11 @@
 #pragma once
-// Small shaky test clips made with the real converter, and measures of how
-// shaky a video is, computed from its decoded frames. The clip is a still
-// random texture seen through a window that jumps by a known jitter every
-// frame, and may sway slowly as a hand-held camera drifts or wobble as a
-// walking one does, with a tone as its audio track.
+// Small shaky test clips made with the real converter, and their frames for
+// the measures of frame_measures.h. The clip is a still random texture seen
+// through a window that jumps by a known jitter every frame, and may sway
+// slowly as a hand-held camera drifts or wobble as a walking one does, with a
+// tone as its audio track.
+
+#include "frame_measures.h"
 
 #include <filesystem>
 #include <string>
@@ -41,30 +43,8 @@ struct VideoFacts
 
 VideoFacts probe_video(const std::filesystem::path& file);
 
-// The luma planes of every frame, width * height bytes each.
-struct Frames
-{
-    int width = 0;
-    int height = 0;
-    std::vector<std::vector<unsigned char>> luma;
-};
-
+// Every frame's luma plane, as the converter decodes them.
 Frames read_frames(const std::filesystem::path& file, int width, int height);
-
-// Mean length, in pixels, of the whole-frame shift between consecutive
-// frames, found by block matching the frame's centre.
-double mean_global_motion(const Frames& frames);
-
-// Mean length, in pixels, of each frame's shift from the first frame: how
-// far the view wanders from where the clip began.
-double mean_offset_from_first(const Frames& frames);
-
-// How many frames have a whole outermost row or column that is black, as a
-// border the correction uncovered and filled with black.
-int frames_with_black_edge(const Frames& frames);
-
-// Mean absolute luma difference between consecutive frames, over the centre.
-double mean_frame_difference(const Frames& frames);
 
 // Debian's ffmpeg and its ffprobe beside it.
 std::string ffmpeg_path();

@@ -14,6 +14,10 @@ std::filesystem::path make_test_root();
 // link on Windows, where symbolic links need rights a user lacks.
 void make_another_name(const std::filesystem::path& file, const std::filesystem::path& name);
 
+// Puts the real converter where a rig's converter goes: a symbolic link on
+// Linux, a copy on Windows (a link there needs rights, a hard link one disk).
+void place_converter(const std::filesystem::path& converter, const std::filesystem::path& at);
+
 // A folder this user cannot make files in, with its trailing separator:
 // one under root made read-only, or, for a user whom permissions do not
 // stop, a process's own folder in /proc; on Windows, where a user's folders

@@ -1,5 +1,6 @@
 #include "transform_streams.h"
 
+#include "core/converter/converter_build.h"
 #include "core/media/video_extensions.h"
 #include "core/text/ascii_case.h"
 
@@ -47,9 +48,10 @@ bool quicktime(Container c)
     return c == Container::mp4 || c == Container::mov;
 }
 
-// The encoder of each codec family the converter has one for, where the
-// target's container carries that codec.
-std::string family_encoder(std::string_view codec, Container c)
+// The encoder of each codec family, where the target's container carries
+// that codec and the converter was built with it; else nothing, and the
+// container's own default encoder takes the video.
+std::string family_encoder(std::string_view codec, Container c, const std::string& configuration)
 {
     struct Family
     {
@@ -67,7 +69,8 @@ std::string family_encoder(std::string_view codec, Container c)
     };
     for (const auto& f : families)
         if (f.codec == codec &&
-            std::find(f.carried_by.begin(), f.carried_by.end(), c) != f.carried_by.end())
+            std::find(f.carried_by.begin(), f.carried_by.end(), c) != f.carried_by.end() &&
+            has_encoder(configuration, f.encoder))
             return std::string(f.encoder);
     return {};
 }
@@ -190,7 +193,8 @@ bool needs_keys_atom(const MediaStreams& streams)
 std::string video_encoder_for(const MediaInfo& media, const std::string& output)
 {
     const MediaStream* video = media.streams.main_video();
-    return video ? family_encoder(video->codec, container_of(output)) : std::string();
+    return video ? family_encoder(video->codec, container_of(output), media.converter_configuration)
+                 : std::string();
 }
 
 std::string depth_note(const MediaInfo& media, const std::string& output)
@@ -287,7 +291,7 @@ std::string transform_stream_options(const MediaInfo& media, const std::string& 
     if (quicktime(container) && needs_keys_atom(media.streams))
         options += " -movflags use_metadata_tags";
     options += codecs;
-    if (const std::string encoder = family_encoder(video->codec, container); !encoder.empty()) {
+    if (const std::string encoder = video_encoder_for(media, output); !encoder.empty()) {
         options += " -c:v " + encoder;
         if (encoder == "libx265" && quicktime(container))
             options += " -tag:v hvc1";

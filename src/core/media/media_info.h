@@ -24,6 +24,9 @@ struct MediaInfo
     // Every stream and the global tags' names, which the transform pass
     // needs to keep them all.
     MediaStreams streams;
+    // How the converter that gave the description was built, as its banner
+    // says (converter_build.h); empty when it did not say.
+    std::string converter_configuration;
 
     void clear() { *this = MediaInfo{}; }
     bool loaded() const { return !filename.empty(); }

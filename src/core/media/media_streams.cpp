@@ -201,7 +201,8 @@ MediaStreams parse_media_streams(std::string_view description)
                 place = Place::done;
             continue;
         }
-        if (place == Place::before || place == Place::done)
+        // A blank line (a CR LF gives one) neither opens nor closes a block.
+        if (place == Place::before || place == Place::done || head.empty())
             continue;
         if (place == Place::global_tags && indent <= 2)
             place = Place::input;

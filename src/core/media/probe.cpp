@@ -1,5 +1,6 @@
 #include "probe.h"
 
+#include "core/converter/converter_build.h"
 #include "core/converter/runner.h"
 #include "input_description.h"
 #include "media_streams.h"
@@ -51,6 +52,7 @@ bool read_probe_output(std::string_view output, const std::string& path, MediaIn
         return false;
     }
     info.streams = parse_media_streams(*text);
+    info.converter_configuration = converter_configuration(output);
     return parse_media_description(*text, info, code);
 }
 

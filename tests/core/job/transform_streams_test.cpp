@@ -184,5 +184,45 @@ TEST(TransformStreams, EncoderAndDepthByFamilyAndContainer)
     }
 }
 
+// A converter built without a family's encoder (the Windows one has no
+// libx265 or SVT-AV1): the container's default encoder takes the video, at
+// the 8 bits the steadying filters give.
+TEST(TransformStreams, AFamilyWhoseEncoderTheConverterLacksGoesToTheContainersDefault)
+{
+    const std::string lean = "--disable-everything --enable-libx264 --enable-libvpx "
+                             "--enable-encoder=libx264,libvpx_vp9,mpeg4,aac";
+    const struct
+    {
+        const char* codec;
+        const char* output;
+        const char* encoder;
+        const char* options; // what follows the maps, the tags and the dispositions
+    } cases[] = {
+        {"hevc", "/o/a.mov", "", ""},
+        {"hevc", "/o/a.mkv", "", ""},
+        {"av1", "/o/a.mp4", "", ""},
+        {"mpeg2video", "/o/a.mpg", "", ""},
+        {"h264", "/o/a.mkv", "libx264", " -c:v libx264 -pix_fmt yuv420p10le"},
+        {"vp9", "/o/a.webm", "libvpx-vp9", " -c:v libvpx-vp9 -pix_fmt yuv420p10le"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(std::string(c.codec) + " to " + c.output);
+        MediaInfo media;
+        media.filename = "/v/a.src";
+        media.converter_configuration = lean;
+        media.streams = parse_media_streams(std::string("Input #0, x, from 'a':\n"
+                                                        "  Stream #0:0: Video: ") +
+                                            c.codec + ", yuv420p10le, 64x64\n");
+        EXPECT_EQ(video_encoder_for(media, c.output), c.encoder);
+        EXPECT_EQ(transform_stream_options(media, c.output),
+                  std::string(" -map 0:0 -map_metadata 0 -disposition:0 -attached_pic") +
+                      c.options);
+        EXPECT_EQ(depth_note(media, c.output),
+                  std::string("vid.stab works on 8-bit frames: this 10-bit clip was steadied at 8 "
+                              "bits a sample and stored at ") +
+                      (*c.encoder ? "10" : "8"));
+    }
+}
+
 } // namespace
 } // namespace calm

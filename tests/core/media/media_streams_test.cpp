@@ -67,6 +67,22 @@ TEST(MediaStreams, TheGlobalTagNamesButNoStreamsOrChaptersTags)
     EXPECT_TRUE(parse_media_streams(test::fixture_text("transport")).global_tags.empty());
 }
 
+// The converter for Windows ends its lines with CR LF, which reads as a blank
+// line after every line: the blank must not end the tags' block.
+TEST(MediaStreams, WindowsLineEndsReadAsTheSame)
+{
+    for (const char* fixture : {"phone", "subtitled", "cover", "tagged"}) {
+        SCOPED_TRACE(fixture);
+        std::string crlf;
+        for (const char c : test::fixture_text(fixture))
+            crlf += c == '\n' ? std::string("\r\n") : std::string(1, c);
+        const auto unix_found = parse_media_streams(test::fixture_text(fixture));
+        const auto windows_found = parse_media_streams(crlf);
+        EXPECT_EQ(windows_found.global_tags, unix_found.global_tags);
+        EXPECT_EQ(summaries(windows_found), summaries(unix_found));
+    }
+}
+
 TEST(MediaStreams, ATagOrAnotherFilesLinesAreNoStreams)
 {
     // The phone clip's title reads "Stream #0:7: Audio: aac, 48000 Hz".

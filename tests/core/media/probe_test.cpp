@@ -160,6 +160,26 @@ TEST(MediaProbe, ReadsSplitAtAwkwardPlacesByARealPipe)
     }
 }
 
+TEST(MediaProbe, KeepsHowTheConverterWasBuilt)
+{
+    const std::string banner = "ffmpeg version 5.1.9 Copyright (c) 2000-2026 the FFmpeg "
+                               "developers\n  built with gcc 12 (GCC)\n  configuration: "
+                               "--disable-everything --enable-libx264\n";
+    for (const bool with_banner : {true, false}) {
+        SCOPED_TRACE(with_banner ? "a banner" : "none");
+        FakeConverter fake;
+        fake.script("on *\nout " +
+                    escaped((with_banner ? banner : "") + test::fixture_text("h264_aac")) +
+                    "\nexit 1\n");
+        MediaInfo info;
+        info.converter_configuration = "from before";
+        std::string code;
+        EXPECT_TRUE(probe_media(code, "/videos/clip.mp4", info, fake.env));
+        EXPECT_EQ(info.converter_configuration,
+                  with_banner ? "--disable-everything --enable-libx264" : "");
+    }
+}
+
 TEST(MediaProbe, PassesTheFileAsOneArgumentBehindMinusI)
 {
     FakeConverter fake;

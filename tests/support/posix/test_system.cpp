@@ -23,6 +23,11 @@ void make_another_name(const fs::path& file, const fs::path& name)
     fs::create_symlink(file, name);
 }
 
+void place_converter(const fs::path& converter, const fs::path& at)
+{
+    fs::create_symlink(converter, at);
+}
+
 std::string read_only_folder(const fs::path& root)
 {
     const fs::path folder = root / "read-only";

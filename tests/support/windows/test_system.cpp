@@ -29,6 +29,11 @@ void make_another_name(const fs::path& file, const fs::path& name)
     fs::create_hard_link(file, name);
 }
 
+void place_converter(const fs::path& converter, const fs::path& at)
+{
+    fs::copy_file(converter, at);
+}
+
 std::string comparable_settings_text(const std::string& text)
 {
     std::string plain = text;
