@@ -124,7 +124,8 @@ TEST(SteadyPreview, TheAfterHalfFollowsTheOptionsCameraPath)
     const auto runs = rig.loop_runs();
     ASSERT_GE(runs.size(), 2u);
     EXPECT_NE(runs.back().find("input=calm-path.trf"), std::string::npos) << runs.back();
-    const double steady_motion = test::mean_global_motion(test::loop_half(*rig.view()->loop(), true));
+    const double steady_motion =
+        test::mean_global_motion(test::loop_half(*rig.view()->loop(), true));
     EXPECT_GT(vidstab, 0.5) << "the clip leaves vid.stab's smoothing something to show";
     EXPECT_LE(steady_motion, vidstab / 2) << "vid.stab " << vidstab << ", steady " << steady_motion;
     for (const auto& entry : rig.fake.runtime_entries())

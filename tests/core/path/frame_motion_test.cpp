@@ -3,8 +3,8 @@
 
 #include <cmath>
 #include <fstream>
-#include <numbers>
 #include <gtest/gtest.h>
+#include <numbers>
 #include <random>
 
 namespace calm {
